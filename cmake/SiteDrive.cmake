@@ -1,0 +1,30 @@
+# sd_library(NAME DIR... LIBS ...): a static library of every .cpp under the given
+# folders (non-recursive), with the repository root as include path.
+function(sd_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  set(srcs)
+  foreach(d IN LISTS ARG_DIRS)
+    file(GLOB s CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${d}/*.cpp")
+    list(APPEND srcs ${s})
+  endforeach()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE sd_warnings)
+endfunction()
+
+# sd_test(NAME DIR LIBS ...): one GoogleTest program per test folder, each test
+# case registered with ctest so that ctest -j runs them side by side.
+function(sd_test name dir)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock sd_warnings)
+  target_compile_definitions(${name} PRIVATE
+    SITEDRIVE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    SITEDRIVE_BINARY="$<TARGET_FILE:sitedrive>")
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+endfunction()
