@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Transform.h"
 
@@ -85,6 +86,7 @@ class GameObject {
 
  private:
   friend class World;
+  friend class Component;
   Component* attach(std::unique_ptr<Component> c);
   void refresh_hierarchy(std::vector<GameObject*>& became_active, std::vector<GameObject*>& became_inactive);
   void activate_components();

@@ -4,6 +4,8 @@
 // parents on demand (hierarchies here are shallow). Readings of Euler angles
 // follow Math.h: pitch = -asin(forward.y), yaw = atan2(forward.x, forward.z), in [0, 360).
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Math.h"
 
 namespace engine {

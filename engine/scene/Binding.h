@@ -99,9 +99,16 @@ class Binder {
 
   template <class M>
   Binder& field(std::string name, M T::*member) {
+    return field_via<M>(std::move(name), [member](T& t) -> M& { return t.*member; });
+  }
+
+  // A field reached through an accessor, for members of nested structs:
+  //   b.field_via<Color>("color", [](MeshRenderer& m) -> Color& { return m.material().color; });
+  template <class M, class F>
+  Binder& field_via(std::string name, F get) {
     FieldInfo f;
     f.name = std::move(name);
-    f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
+    f.address = [get](Component& c) -> void* { return &get(static_cast<T&>(c)); };
     if constexpr (std::is_same_v<M, bool>) f.kind = FieldKind::Bool;
     else if constexpr (std::is_same_v<M, int>) f.kind = FieldKind::Int;
     else if constexpr (std::is_same_v<M, float>) f.kind = FieldKind::Float;
@@ -116,16 +123,16 @@ class Binder {
     else if constexpr (std::is_same_v<M, std::vector<Call>>) f.kind = FieldKind::CallList;
     else if constexpr (is_cref<M>::value) {
       f.kind = FieldKind::ComponentRef;
-      f.ref_type = M::value_type::kTypeName;
+      f.ref_type = is_cref<M>::value_type::kTypeName;
       f.size = [](Component&) -> size_t { return 1; };
       f.resize = [](Component&, size_t) {};
-      f.element = [member](Component& c, size_t) -> ObjectRef& { return static_cast<T&>(c).*member; };
+      f.element = [get](Component& c, size_t) -> ObjectRef& { return get(static_cast<T&>(c)); };
     } else if constexpr (is_cref_vector<M>::value) {
       f.kind = FieldKind::ComponentList;
-      f.ref_type = M::value_type::value_type::kTypeName;
-      f.size = [member](Component& c) -> size_t { return (static_cast<T&>(c).*member).size(); };
-      f.resize = [member](Component& c, size_t n) { (static_cast<T&>(c).*member).resize(n); };
-      f.element = [member](Component& c, size_t i) -> ObjectRef& { return (static_cast<T&>(c).*member)[i]; };
+      f.ref_type = is_cref_vector<M>::value_type::kTypeName;
+      f.size = [get](Component& c) -> size_t { return get(static_cast<T&>(c)).size(); };
+      f.resize = [get](Component& c, size_t n) { get(static_cast<T&>(c)).resize(n); };
+      f.element = [get](Component& c, size_t i) -> ObjectRef& { return get(static_cast<T&>(c))[i]; };
     } else {
       static_assert(sizeof(M) == 0, "Binder::field: unsupported member type; add a FieldKind for it");
     }
@@ -167,7 +174,7 @@ class Binder {
   struct is_cref_vector : std::false_type {};
   template <class X>
   struct is_cref_vector<std::vector<CRef<X>>> : std::true_type {
-    using value_type = CRef<X>;
+    using value_type = X;
   };
   TypeInfo& info_;
 };

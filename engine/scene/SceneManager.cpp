@@ -1,0 +1,54 @@
+#include "engine/scene/SceneManager.h"
+
+#include <filesystem>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/SceneLoader.h"
+
+namespace engine {
+
+SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
+
+int SceneManager::build_index_of(const std::string& name) const {
+  for (size_t i = 0; i < build_list_.size(); ++i)
+    if (build_list_[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+void SceneManager::load(const std::string& name) { pending_ = name; }
+
+void SceneManager::load(int build_index) {
+  if (build_index < 0 || build_index >= static_cast<int>(build_list_.size())) {
+    log_error("no scene with build index " + std::to_string(build_index));
+    return;
+  }
+  pending_ = build_list_[build_index];
+}
+
+void SceneManager::perform_pending_load() {
+  if (!pending_) return;
+  std::string name = std::move(*pending_);
+  pending_.reset();
+  std::string err = load_now(name);
+  if (!err.empty()) log_error(err);
+}
+
+std::string SceneManager::load_now(const std::string& name) {
+  namespace fs = std::filesystem;
+  fs::path file = fs::path(scene_dir_) / (name + ".json");
+  if (!fs::exists(file)) return "scene \"" + name + "\": file not found: " + file.string();
+  SceneBuild built = build_scene_file(engine_, file.string(), (fs::path(scene_dir_) / "prefabs").string());
+  if (!built.ok) return built.error;
+  // The old scene goes first, so the new one's awake() never sees it.
+  for (auto* s : engine_.systems()) s->before_scene_change(engine_);
+  engine_.world().destroy_scene_objects();
+  active_name_ = name;
+  active_index_ = build_index_of(name);
+  ++loads_;
+  engine_.record_event("scene_load", name);
+  engine_.world().bring_to_life(built.objects);
+  return {};
+}
+
+}  // namespace engine
