@@ -37,20 +37,24 @@ void SceneManager::perform_pending_load() {
 std::string SceneManager::load_now(const std::string& name) {
   namespace fs = std::filesystem;
   fs::path file = fs::path(scene_dir_) / (name + ".json");
-  if (!fs::exists(file)) return "scene \"" + name + "\": file not found: " + file.string();
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return "scene \"" + name + "\": file not found: " + file.string();
+  // The old scene's roots, taken before building: the new objects are roots too
+  // and must not go with them.
+  std::vector<ObjectRef> old_roots = engine_.world().roots();
   SceneBuild built = build_scene_file(engine_, file.string(), (fs::path(scene_dir_) / "prefabs").string());
   if (!built.ok) return built.error;
   // The old scene goes first, so the new one's awake() never sees it.
   for (auto* s : engine_.systems()) s->before_scene_change(engine_);
-  engine_.world().destroy_scene_objects();
+  World& world = engine_.world();
+  for (auto& r : old_roots)
+    if (GameObject* o = r.get(); o && !o->parent_object() && !o->survives_scene_load()) world.destroy_now(r);
+  world.flush_destroyed();
   active_name_ = name;
   active_index_ = build_index_of(name);
   ++loads_;
   engine_.record_event("scene_load", name);
-  engine_.world().bring_to_life(built.objects);
-  // The new scene's start() runs at once, so its set-up is done before anything
-  // else happens (the frame loop would run it first thing next frame anyway).
-  engine_.run_pending_starts();
+  world.bring_to_life(built.objects);
   return {};
 }
 
