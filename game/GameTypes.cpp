@@ -1,0 +1,18 @@
+#include "game/GameTypes.h"
+
+#include "engine/scene/Binding.h"
+#include "game/frontend/LevelSelection.h"
+#include "game/level/GamePlay.h"
+#include "game/vehicles/Lifter.h"
+#include "game/vehicles/Player.h"
+
+namespace game {
+
+void register_game_types(engine::TypeRegistry& registry) {
+  registry.add<LevelSelection>();
+  registry.add<GamePlay>();
+  registry.add<Lifter>();
+  registry.add<Player>();
+}
+
+}  // namespace game

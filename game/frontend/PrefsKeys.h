@@ -1,0 +1,27 @@
+// The keys of the persistent store, by their literal strings.
+//
+// Every reader and writer names its key through these, so a typo cannot split
+// one setting into two. Absent keys read 0 (integers) or 0.0 (floats).
+//
+//   prefs.set_int(prefs_keys::level_passed(LevelSelection::LevelNo), 1);
+#pragma once
+#include <string>
+
+namespace game::prefs_keys {
+
+inline constexpr const char kTotalCash[] = "TotalCash";          // integer: cash, grows by 1000
+inline constexpr const char kLevelPassedPrefix[] = "levels";     // + level index: 1 = passed
+inline constexpr const char kMobileControl[] = "MobileControl";  // integer: 0 buttons, 1 wheel, 2 tilt
+inline constexpr const char kMusic[] = "Music";                  // float: music slider value
+inline constexpr const char kSound[] = "Sound";                  // float: sound slider value
+inline constexpr const char kOnce[] = "Once";                    // integer: 1 after the first level start
+
+// "levels" followed by the decimal level index: "levels0" .. "levels19".
+inline std::string level_passed(int level_index) { return kLevelPassedPrefix + std::to_string(level_index); }
+
+// The stored "MobileControl" values.
+inline constexpr int kControlTouch = 0;
+inline constexpr int kControlSteeringWheel = 1;
+inline constexpr int kControlTilt = 2;
+
+}  // namespace game::prefs_keys
