@@ -4,8 +4,13 @@
 // column), an unknown component type or field, a reference to nothing, a field of
 // the wrong kind, a required reference left empty. Each error names the file and
 // the JSON pointer of the offending value. On error nothing of the file stays in
-// the world. On success the objects are built but not yet live: the caller
-// brings them to life (after the old scene is gone).
+// the world. References (ids or /paths) resolve once every object is built, so
+// they may point forward; ids inside a prefab are local to each instance.
+// On success the objects are built but not yet live: the caller brings them to
+// life (after the old scene is gone).
+//
+//   SceneBuild b = build_scene_file(engine, "scenes/Gameplay.json", "scenes/prefabs");
+//   if (!b.ok) log_error(b.error); else engine.world().bring_to_life(b.objects);
 #pragma once
 #include <string>
 #include <vector>
