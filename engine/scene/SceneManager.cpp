@@ -55,6 +55,9 @@ std::string SceneManager::load_now(const std::string& name) {
   ++loads_;
   engine_.record_event("scene_load", name);
   world.bring_to_life(built.objects);
+  // The new scene's start() runs at once, so its set-up is done before anything
+  // else happens (the frame loop would run it first thing next frame anyway).
+  engine_.run_pending_starts();
   return {};
 }
 
