@@ -37,8 +37,8 @@ std::string find_data_dir(const char* argv0) {
 GameSession::GameSession(const SessionOptions& o) : data_dir_(o.data_dir), headless_(o.headless) {
   engine_ = std::make_unique<engine::Engine>();
   engine::Engine& e = *engine_;
-  physics_ = engine::PhysicsWorld::install(e);
-  engine::register_physics_types(e.types());
+  physics_ = std::make_unique<engine::PhysicsWorld>();
+  physics_->install(e);
   platform::vehicle::register_vehicle_types(e.types());
   game::register_game_types(e.types());
   e.scenes().set_scene_dir(o.scenes_dir.empty() ? data_dir_ + "/scenes" : o.scenes_dir);
@@ -66,9 +66,9 @@ GameSession::GameSession(const SessionOptions& o) : data_dir_(o.data_dir), headl
 }
 
 GameSession::~GameSession() {
-  // Scene objects go before the services and the physics world they use.
-  engine_.reset();
+  // The physics world lets go of its bodies before the objects go.
   physics_.reset();
+  engine_.reset();
 }
 
 void GameSession::set_ads_present(bool present) {

@@ -11,7 +11,7 @@ namespace platform {
 class Prefs;
 class AdService;
 class RecordingAds;
-class AbsentAds;
+class NoAds;
 class HouseAds;
 class Browser;
 class Device;
@@ -56,7 +56,7 @@ class GameSession {
   std::unique_ptr<engine::PhysicsWorld> physics_;
   std::unique_ptr<platform::Prefs> prefs_;
   std::unique_ptr<platform::RecordingAds> recording_ads_;
-  std::unique_ptr<platform::AbsentAds> absent_ads_;
+  std::unique_ptr<platform::NoAds> absent_ads_;
   std::unique_ptr<platform::HouseAds> house_ads_;
   std::unique_ptr<platform::Browser> browser_;
   std::unique_ptr<platform::Device> device_;

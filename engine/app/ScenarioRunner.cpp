@@ -288,9 +288,10 @@ struct ScenarioRunner::Impl {
       GameObject* go = o.get();
       go->set_tag(tag);
       go->transform().set_position(target.transform().position());
-      auto* rb = go->add_component<RigidBody>();
+      // Made through the registry, like a scene file would make them.
+      auto* rb = static_cast<RigidBody*>(go->add_component(e.types().find(RigidBody::kTypeName)->create()));
       rb->set_kinematic(true);
-      auto* box = go->add_component<BoxCollider>();
+      auto* box = static_cast<BoxCollider*>(go->add_component(e.types().find(BoxCollider::kTypeName)->create()));
       box->is_trigger = true;
       box->set_enabled(false);
       e.world().bring_to_life({o});
