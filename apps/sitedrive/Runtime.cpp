@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "DrivingBridge.h"
 #include "GameSession.h"
-#include "ScenarioHostImpl.h"
 
 namespace sitedrive {
 
@@ -13,7 +13,7 @@ int run_windowed(const Options& options, const std::string& data_dir) {
 }
 
 std::pair<engine::ScenarioResult, std::string> run_scenario_windowed(GameSession& session, const Options& options) {
-  GameScenarioHost host(session);
+  DrivingScenarioHost host(session);
   engine::ScenarioRunner runner(session.engine(), host);
   auto result = runner.run_file(options.scenario);
   return {result, runner.report_json(result)};

@@ -9,7 +9,7 @@
 #include "CommandLine.h"
 #include "GameSession.h"
 #include "Runtime.h"
-#include "ScenarioHostImpl.h"
+#include "DrivingBridge.h"
 #include "engine/app/ScenarioRunner.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
@@ -32,7 +32,7 @@ int run_scenario(const sitedrive::Options& o, const std::string& data_dir) {
   engine::ScenarioResult result;
   std::string report;
   if (o.headless) {
-    sitedrive::GameScenarioHost host(session);
+    sitedrive::DrivingScenarioHost host(session);
     engine::ScenarioRunner runner(session.engine(), host);
     result = runner.run_file(o.scenario);
     report = runner.report_json(result);
