@@ -74,12 +74,19 @@ void write_wav(const std::string& path, int rate, int channels, const std::vecto
   f.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size() * 2));
 }
 
-std::string temp_dir(const std::string& name) {
-  fs::path p = fs::path(testing::TempDir()) / ("sitedrive_audio_" + name + "_" + std::to_string(getpid()));
-  fs::remove_all(p);
-  fs::create_directories(p / "sounds");
-  return p.string();
-}
+// A fresh folder with a sounds/ inside, removed again when the test is done.
+struct TempAssets {
+  explicit TempAssets(const std::string& name)
+      : path((fs::path(testing::TempDir()) / ("sitedrive_audio_" + name + "_" + std::to_string(getpid()))).string()) {
+    fs::remove_all(path);
+    fs::create_directories(fs::path(path) / "sounds");
+  }
+  ~TempAssets() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string path;
+};
 
 // ---------------------------------------------------------------------------
 // An engine with a sound output attached.
@@ -276,7 +283,8 @@ TEST_F(SoundTest, PitchChangesTheRateTheClipIsHeardAt) {
   };
   for (const Case c : {Case{1.0f, 64}, Case{2.0f, 32}, Case{0.5f, 128}}) {
     SCOPED_TRACE("pitch " + std::to_string(c.pitch));
-    const std::string dir = temp_dir("pitch");
+    const TempAssets assets("pitch");
+    const std::string& dir = assets.path;
     const std::string capture = dir + "/out.raw";
     open_output("disk", dir, capture);
     ASSERT_FALSE(output_->silent());
@@ -520,7 +528,8 @@ TEST(PitchedVoice, PitchIsKeptInRange) {
 // WAV headers and the generated assets
 
 TEST(WavInfo, ReadsFormatAndLengthAndRefusesWhatIsNotPcmWav) {
-  const std::string dir = temp_dir("wavinfo");
+  const TempAssets assets("wavinfo");
+  const std::string& dir = assets.path;
   write_wav(dir + "/sounds/plain.wav", 22050, 1, std::vector<int16_t>(2205, 7));
   write_wav(dir + "/sounds/extra.wav", 44100, 2, std::vector<int16_t>(882, 7), -1, true);
   write_wav(dir + "/sounds/cut.wav", 22050, 1, std::vector<int16_t>(100, 7), 1000);
