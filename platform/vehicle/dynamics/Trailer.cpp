@@ -1,0 +1,113 @@
+#include "platform/vehicle/dynamics/Trailer.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+#include "platform/vehicle/dynamics/BulletMath.h"
+#include "platform/vehicle/dynamics/VehicleDynamics.h"
+#include "platform/vehicle/dynamics/WheeledBody.h"
+
+namespace platform::vehicle {
+namespace {
+
+constexpr float kDegToRad = std::numbers::pi_v<float> / 180;
+constexpr float kStillKmh = 0.5f;
+
+btTransform translation(Vec3 v) { return btTransform(btQuaternion::getIdentity(), to_bt(v)); }
+
+}  // namespace
+
+Trailer::Trailer(btDiscreteDynamicsWorld* world, VehicleDynamics& tractor, const TrailerTuning& tuning)
+    : tuning_(tuning), tractor_(&tractor) {
+  const std::string owner = "trailer '" + tuning_.name + "'";
+  validate(tuning_);
+  if (!tractor.tuning().hitch) throw std::invalid_argument(owner + ": " + tractor.tuning().name + " has no hitch");
+  if (tractor.trailer_) throw std::invalid_argument(owner + ": " + tractor.tuning().name + " already tows a trailer");
+  if (!world) throw std::invalid_argument(owner + ": needs a physics world");
+
+  wheels_ = std::make_unique<WheeledBody>(world, tuning_.chassis, pose_behind_tractor(), owner);
+  wheels_->set_controller([this](float dt) { control(dt); });
+  wheels_->ignore_in_wheel_rays(tractor.rigid_body());
+  tractor.wheels_->ignore_in_wheel_rays(wheels_->body());
+
+  // Constraint frames sit on the hitch with their X (twist) axis turned to the
+  // vehicle's up axis: twist is the swing of the trailer, the two cone spans
+  // are roll (about Z) and pitch (about the frame's Y, the vehicle's -X).
+  const btQuaternion twist_up(btVector3(0, 0, 1), std::numbers::pi_v<float> / 2);
+  const Vec3 hitch = *tractor.tuning().hitch;
+  const Vec3 com_a = tractor.tuning().chassis.com_offset;
+  const Vec3 com_b = tuning_.chassis.com_offset;
+  const btTransform frame_a(twist_up, btVector3(hitch.x - com_a.x, hitch.y - com_a.y, hitch.z - com_a.z));
+  const btTransform frame_b(twist_up, to_bt(tuning_.king_pin) - to_bt(com_b));
+  hitch_ = std::make_unique<btConeTwistConstraint>(*tractor.rigid_body(), *wheels_->body(), frame_a, frame_b);
+  hitch_->setLimit(tuning_.max_hitch_roll_deg * kDegToRad, tuning_.max_hitch_pitch_deg * kDegToRad,
+                   tuning_.max_hitch_yaw_deg * kDegToRad, 0.9f, 0.3f, 1.0f);
+  world->addConstraint(hitch_.get(), true);
+  tractor.trailer_ = this;
+}
+
+Trailer::~Trailer() {
+  detach();
+}
+
+void Trailer::detach() {
+  if (!tractor_) return;
+  wheels_->world()->removeConstraint(hitch_.get());
+  hitch_.reset();
+  wheels_->stop_ignoring_in_wheel_rays(tractor_->rigid_body());
+  tractor_->wheels_->stop_ignoring_in_wheel_rays(wheels_->body());
+  tractor_->trailer_ = nullptr;
+  tractor_ = nullptr;
+}
+
+Pose Trailer::pose_behind_tractor() const {
+  const btTransform tractor = to_bt(tractor_->chassis_pose());
+  return to_pose(tractor * translation(*tractor_->tuning().hitch) * translation(tuning_.king_pin).inverse());
+}
+
+void Trailer::realign() {
+  if (tractor_) wheels_->teleport(pose_behind_tractor());
+}
+
+float Trailer::hitch_angle_rad() const {
+  if (!tractor_) return 0;
+  const btTransform trailer = wheels_->frame();
+  const btVector3 forward = to_bt(tractor_->chassis_pose()).getBasis().getColumn(2);
+  const btVector3 local = trailer.getBasis().transpose() * forward;
+  return std::atan2(local.x(), local.z());
+}
+
+float Trailer::hitch_gap() const {
+  if (!tractor_) return 0;
+  const btVector3 hitch = to_bt(tractor_->chassis_pose())(to_bt(*tractor_->tuning().hitch));
+  const btVector3 pin = wheels_->frame()(to_bt(tuning_.king_pin));
+  return (hitch - pin).length();
+}
+
+Pose Trailer::chassis_pose() const { return wheels_->pose(); }
+std::size_t Trailer::wheel_count() const { return wheels_->wheel_count(); }
+Pose Trailer::wheel_pose(std::size_t index) const { return wheels_->wheel_pose(index); }
+float Trailer::speed_kmh() const { return wheels_->forward_speed() * 3.6f; }
+btRigidBody* Trailer::rigid_body() const { return wheels_->body(); }
+
+// Trailer brakes are worked by the tractor, so a braking rig stays straight;
+// a trailer left on its own parks.
+void Trailer::control(float dt) {
+  const ChassisTuning& c = tuning_.chassis;
+  const float n = static_cast<float>(c.wheels.size());
+  const float level = tractor_ ? tractor_->brake_level() : 1.0f;
+  const bool hold = tractor_ ? tractor_->parked() : std::abs(speed_kmh()) < kStillKmh;
+  wheels_->set_hold(hold);
+  const float rolling = c.rolling_resistance * c.mass * wheels_->gravity() / n;
+  const float brake = std::max(level * c.max_brake_force / n, rolling);
+  for (std::size_t i = 0; i < c.wheels.size(); ++i) {
+    wheels_->set_drive_force(i, 0);
+    wheels_->set_brake_force(i, brake, dt);
+  }
+}
+
+}  // namespace platform::vehicle
