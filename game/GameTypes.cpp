@@ -3,6 +3,7 @@
 #include "engine/scene/Binding.h"
 #include "game/frontend/LevelSelection.h"
 #include "game/level/GamePlay.h"
+#include "game/level/ShowHide.h"
 #include "game/vehicles/Lifter.h"
 #include "game/vehicles/Player.h"
 
@@ -11,6 +12,7 @@ namespace game {
 void register_game_types(engine::TypeRegistry& registry) {
   registry.add<LevelSelection>();
   registry.add<GamePlay>();
+  registry.add<ShowHide>();
   registry.add<Lifter>();
   registry.add<Player>();
 }

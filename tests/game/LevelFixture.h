@@ -59,7 +59,9 @@ class LevelScene {
  public:
   static constexpr double kFrame = 1.0 / 60;
 
-  explicit LevelScene(Platform& p, bool with_music = true) : platform_(p) {
+  // `active_scene`: a stub scene loaded first, so that the built objects belong
+  // to a scene with a name and a build index (reloads can then be seen).
+  explicit LevelScene(Platform& p, bool with_music = true, const char* active_scene = nullptr) : platform_(p) {
     engine::set_log_quiet(true);
     e.set_service<platform::Prefs>(&p.prefs);
     if (p.with_ads) e.set_service<platform::AdService>(&p.ads);
@@ -70,6 +72,7 @@ class LevelScene {
     game::register_game_types(e.types());
     e.types().add<EnableCounter>();
     e.scenes().set_scene_dir(stub_scene_dir());
+    if (active_scene) load_error = e.scenes().load_now(active_scene);
     build(with_music);
   }
 
@@ -121,6 +124,7 @@ class LevelScene {
   int interstitials() const { return platform_.ads.interstitials(); }
 
   engine::Engine e;
+  std::string load_error;  // the error of loading `active_scene`, if any
   game::GamePlay* gp = nullptr;
   engine::ObjectRef music;     // the menu music, kept across loads, tagged "music"
   engine::ObjectRef audio;     // the level's own sound, tagged "audio"

@@ -1,0 +1,210 @@
+// The real gameplay scene file: every level sets up from it, every list the
+// level controller reads covers every level, and its controls reach their
+// operations.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "LevelFixture.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/SceneManager.h"
+#include "game/frontend/LevelSelection.h"
+
+namespace {
+
+class GameplayScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::set_log_quiet(true);
+    physics.install(e);
+    platform::vehicle::register_vehicle_types(e.types());
+    game::register_game_types(e.types());
+    e.set_service<platform::Prefs>(&p.prefs);
+    e.set_service<platform::AdService>(&p.ads);
+    e.set_service<platform::Browser>(&p.browser);
+    e.set_service<platform::Device>(&p.device);
+    e.set_service<platform::vehicle::DrivingControls>(&p.controls);
+    p.device.set_memory_mb_override(8192);
+    e.scenes().set_scene_dir(std::string(SITEDRIVE_SOURCE_DIR) + "/scenes");
+  }
+
+  // Loads the gameplay scene for level L; its set-up has run on return.
+  game::GamePlay& load(int L) {
+    game::LevelSelection::LevelNo = L;
+    std::string err = e.scenes().load_now("Gameplay");
+    EXPECT_EQ(err, "");
+    gp = controller();
+    return *gp;
+  }
+  game::GamePlay* controller() {
+    for (auto* o : e.world().objects_in_order())
+      if (auto* g = o->get_component<game::GamePlay>()) return g;
+    return nullptr;
+  }
+  engine::GameObject& at(const std::string& path) {
+    engine::GameObject* o = e.world().find_path(path).get();
+    if (!o) ADD_FAILURE() << "no object " << path;
+    static engine::GameObject* none = nullptr;
+    return o ? *o : *none;
+  }
+  bool click(const std::string& path) { return at(path).get_component<engine::Button>()->click(); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) e.frame(1.0 / 60);
+  }
+
+  engine::Engine e;
+  engine::PhysicsWorld physics;
+  test::Platform p;
+  game::GamePlay* gp = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GameplayScene, EveryListCoversEveryLevel) {
+  auto& g = load(0);
+  const struct {
+    const char* name;
+    const std::vector<engine::ObjectRef>* list;
+    size_t size;
+  } lists[] = {
+      {"Panel", &g.Panel, 3},           {"Levels", &g.Levels, 20},         {"StartPosition", &g.StartPosition, 21},
+      {"StartPosition1", &g.StartPosition1, 20}, {"ShowParking", &g.ShowParking, 20},
+      {"CompleteParking", &g.CompleteParking, 20}, {"Parking", &g.Parking, 20},
+      {"BlackPanel", &g.BlackPanel, 20}, {"BlackPanel1", &g.BlackPanel1, 20}, {"SArrow", &g.SArrow, 20},
+      {"Arrow", &g.Arrow, 20},           {"Arrow3", &g.Arrow3, 20},         {"RawMaterial1", &g.RawMaterial1, 20},
+      {"MapArrow1", &g.MapArrow1, 20},   {"MapArrow2", &g.MapArrow2, 20},   {"player", &g.player, 22},
+      {"excavator", &g.excavator, 2},    {"cam", &g.cam, 4},                {"instructionpanels", &g.instructionpanels, 20},
+      {"complete_pos", &g.complete_pos, 20}, {"Lifter.SArrow", &g.ins->SArrow, 20},
+      {"Lifter.Arrow2", &g.ins->Arrow2, 20},
+  };
+  for (auto& l : lists) {
+    EXPECT_GE(l.list->size(), l.size) << l.name;
+    for (size_t i = 0; i < l.list->size(); ++i) EXPECT_TRUE((*l.list)[i]) << l.name << "[" << i << "]";
+  }
+  for (auto* ref : {&g.Loading, &g.Player, &g.Loader, &g.Trailer, &g.StartPanel, &g.EngineStart, &g.MINIMAP,
+                    &g.Map1, &g.Map2, &g.Map3, &g.Drvcamera, &g.map, &g.Steeringimg, &g.buttonsImage, &g.TiltImage})
+    EXPECT_TRUE(*ref);
+  EXPECT_TRUE(g.Lno && g.drvcam && g.MusicSlider && g.SoundSlider && g.Sound && g.ins && g.p);
+  EXPECT_TRUE(g.excavator1 && g.bumpback && g.excavator2);
+  EXPECT_TRUE(g.ins->game.get() == &g && g.p->game.get() == &g);
+  EXPECT_EQ(g.drvcam->far_clip, 300.0f) << "8192 MB keeps the scene's range";
+  EXPECT_TRUE(e.world().find_with_tag("audio").get()->get_component<engine::AudioSource>());
+}
+
+TEST_F(GameplayScene, EveryLevelSetsUpWithOnlyItsOwnVehicles) {
+  const std::string vehicles[] = {"DumpTruck", "WheelLoader", "TrailerTruck", "PloughTruck", "CementTruck"};
+  for (int L = 0; L < 20; ++L) {
+    SCOPED_TRACE("level " + std::to_string(L));
+    auto& g = load(L);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(g.Levels[i].active_in_hierarchy(), i == L) << "Levels[" << i << "]";
+    EXPECT_TRUE(g.instructionpanels[L].active_in_hierarchy());
+    engine::GameObject& v = *g.player[L].get();
+    EXPECT_TRUE(v.active_in_hierarchy());
+    EXPECT_LT(engine::distance(v.transform().position(), g.StartPosition[L].get()->transform().position()), 1e-3f);
+    EXPECT_NEAR(v.transform().yaw(), g.StartPosition[L].get()->transform().yaw(), 1e-2);
+
+    std::set<std::string> shown;
+    for (auto& name : vehicles)
+      if (at("/Vehicles/" + name).active_in_hierarchy()) shown.insert(name);
+    std::set<std::string> expected{v.name()};
+    if (L == 9) expected.insert("DumpTruck");  // the loader fills the standing truck
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(g.Lno->text, std::to_string(L <= 9 ? L + 1 : L - 9));
+    EXPECT_EQ(e.listener_volume(), 0.0f);
+  }
+}
+
+TEST_F(GameplayScene, EveryVehicleIsAPhysicsBodyWithAController) {
+  auto& g = load(0);
+  for (auto* ref : {&g.Player, &g.Loader, &g.Trailer, &g.player[10], &g.player[16]}) {
+    engine::GameObject* v = ref->get();
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->get_component<engine::RigidBody>()) << v->name();
+    EXPECT_TRUE(v->get_component<engine::BoxCollider>()) << v->name();
+    EXPECT_TRUE(v->get_component<platform::vehicle::VehicleController>()) << v->name();
+  }
+}
+
+TEST_F(GameplayScene, PanelButtonsReachTheirOperations) {
+  auto& g = load(4);
+  EXPECT_TRUE(click("/Canvas/Hud/PauseButton"));
+  EXPECT_TRUE(g.Panel[1].active_in_hierarchy());
+  EXPECT_EQ(e.time().time_scale, 0.0f);
+  EXPECT_TRUE(click("/Canvas/PausePanel/Settings/SteeringButton"));
+  EXPECT_EQ(p.prefs.get_int("MobileControl"), 1);
+  EXPECT_EQ(p.controls.input_mode(), 2);
+  EXPECT_TRUE(click("/Canvas/PausePanel/Settings/TiltButton"));
+  EXPECT_EQ(p.controls.input_mode(), 1);
+  EXPECT_TRUE(click("/Canvas/PausePanel/Settings/TouchButton"));
+  EXPECT_EQ(p.controls.input_mode(), 0);
+  g.MusicSlider->set_value(0.35f);
+  EXPECT_FLOAT_EQ(p.prefs.get_float("Music"), 0.35f);
+  g.SoundSlider->set_value(0.5f);
+  EXPECT_FLOAT_EQ(g.Sound->volume, 0.5f);
+  EXPECT_TRUE(click("/Canvas/PausePanel/Resume"));
+  EXPECT_FALSE(g.Panel[1].active_in_hierarchy());
+  EXPECT_EQ(e.time().time_scale, 1.0f);
+
+  EXPECT_TRUE(click("/Canvas/Hud/SoundOn"));
+  EXPECT_EQ(e.listener_volume(), 1.0f);
+  EXPECT_TRUE(click("/Canvas/Hud/SoundOff"));
+  EXPECT_EQ(e.listener_volume(), 0.0f);
+  EXPECT_FALSE(e.world().find_with_tag("audio").get()->get_component<engine::AudioSource>()->playing());
+
+  g.Complete();
+  for (int k = 1; k <= 4; ++k) EXPECT_TRUE(click("/Canvas/CompletePanel/Game" + std::to_string(k)));
+  EXPECT_EQ(p.browser.opened().size(), 4u);
+  EXPECT_TRUE(click("/Canvas/CompletePanel/Next"));
+  frames(1);
+  EXPECT_EQ(game::LevelSelection::LevelNo, 5);
+  EXPECT_EQ(e.scenes().active_name(), "Gameplay");
+  EXPECT_EQ(controller()->Lno->text, "6");
+}
+
+TEST_F(GameplayScene, RestartBringsBackTheSceneAsSaved) {
+  auto& g = load(2);
+  g.Fail();
+  EXPECT_FALSE(g.Failads);
+  EXPECT_TRUE(click("/Canvas/FailPanel/Restart"));
+  frames(1);
+  game::GamePlay* fresh = controller();
+  ASSERT_TRUE(fresh);
+  EXPECT_TRUE(fresh->Failads);
+  EXPECT_FALSE(fresh->Panel[0].active_in_hierarchy());
+  EXPECT_FALSE(fresh->Loading.active_in_hierarchy());
+  EXPECT_EQ(game::LevelSelection::LevelNo, 2);
+  EXPECT_EQ(p.ads.interstitials(), 2);
+}
+
+TEST_F(GameplayScene, HomeFromTheFailPanelReachesTheMainMenu) {
+  load(2);
+  gp->Fail();
+  EXPECT_TRUE(click("/Canvas/FailPanel/Home"));
+  frames(170);
+  EXPECT_EQ(e.scenes().active_name(), "Gameplay");
+  frames(15);
+  EXPECT_EQ(e.scenes().active_name(), "MainMenu");
+}
+
+TEST_F(GameplayScene, StartPanelsOkBringsTheEngineStartBack) {
+  auto& g = load(0);
+  ASSERT_TRUE(g.StartPanel.active_in_hierarchy());
+  EXPECT_FALSE(g.EngineStart.active_in_hierarchy());
+  EXPECT_TRUE(click("/Canvas/StartPanel/Ok"));
+  EXPECT_FALSE(g.StartPanel.active_in_hierarchy());
+  EXPECT_TRUE(g.EngineStart.active_in_hierarchy());
+  EXPECT_TRUE(click("/Canvas/Instructions/Instructions0/Close"));
+  EXPECT_FALSE(g.instructionpanels[0].active_in_hierarchy());
+}
+
+TEST_F(GameplayScene, PastTheLastLevelTheSceneHandsOverToTheLevelSelection) {
+  game::LevelSelection::LevelNo = 20;
+  ASSERT_EQ(e.scenes().load_now("Gameplay"), "");
+  frames(1);
+  EXPECT_EQ(e.scenes().active_name(), "LevelSlection");
+  EXPECT_EQ(p.prefs.get_int("Once"), 0);
+}
