@@ -45,13 +45,17 @@ class GameplayScene : public ::testing::Test {
       if (auto* g = o->get_component<game::GamePlay>()) return g;
     return nullptr;
   }
-  engine::GameObject& at(const std::string& path) {
+  bool shown(const std::string& path) {
     engine::GameObject* o = e.world().find_path(path).get();
     if (!o) ADD_FAILURE() << "no object " << path;
-    static engine::GameObject* none = nullptr;
-    return o ? *o : *none;
+    return o && o->active_in_hierarchy();
   }
-  bool click(const std::string& path) { return at(path).get_component<engine::Button>()->click(); }
+  // False when the object or its button is missing, or the button refuses the press.
+  bool click(const std::string& path) {
+    engine::GameObject* o = e.world().find_path(path).get();
+    auto* button = o ? o->get_component<engine::Button>() : nullptr;
+    return button && button->click();
+  }
   void frames(int n) {
     for (int i = 0; i < n; ++i) e.frame(1.0 / 60);
   }
@@ -109,7 +113,7 @@ TEST_F(GameplayScene, EveryLevelSetsUpWithOnlyItsOwnVehicles) {
 
     std::set<std::string> shown;
     for (auto& name : vehicles)
-      if (at("/Vehicles/" + name).active_in_hierarchy()) shown.insert(name);
+      if (this->shown("/Vehicles/" + name)) shown.insert(name);
     std::set<std::string> expected{v.name()};
     if (L == 9) expected.insert("DumpTruck");  // the loader fills the standing truck
     EXPECT_EQ(shown, expected);
