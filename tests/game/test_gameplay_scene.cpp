@@ -111,12 +111,12 @@ TEST_F(GameplayScene, EveryLevelSetsUpWithOnlyItsOwnVehicles) {
     EXPECT_LT(engine::distance(v.transform().position(), g.StartPosition[L].get()->transform().position()), 1e-3f);
     EXPECT_NEAR(v.transform().yaw(), g.StartPosition[L].get()->transform().yaw(), 1e-2);
 
-    std::set<std::string> shown;
+    std::set<std::string> active_vehicles;
     for (auto& name : vehicles)
-      if (this->shown("/Vehicles/" + name)) shown.insert(name);
+      if (shown("/Vehicles/" + name)) active_vehicles.insert(name);
     std::set<std::string> expected{v.name()};
     if (L == 9) expected.insert("DumpTruck");  // the loader fills the standing truck
-    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(active_vehicles, expected);
     EXPECT_EQ(g.Lno->text, std::to_string(L <= 9 ? L + 1 : L - 9));
     EXPECT_EQ(e.listener_volume(), 0.0f);
   }
