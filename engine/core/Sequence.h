@@ -12,7 +12,6 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
-#include <queue>
 #include <unordered_map>
 #include <vector>
 
@@ -61,8 +60,11 @@ struct WaitSeconds {
 inline WaitSeconds seconds(double s) { return WaitSeconds{s}; }
 inline WaitSeconds next_frame() { return WaitSeconds{0}; }
 
-// Keeps pending waits in a min-heap on their due time, so a frame costs in
-// proportion to the waits that fall due, not to all that are pending.
+// Pending waits live in two queues: a small "near" heap of waits due within the
+// next couple of seconds, and a "far" heap that a frame only peeks at; a far wait
+// moves to the near heap once, when its time comes close. Tasks sit in a slot table
+// (index + generation), so a frame costs in proportion to the waits that fall due,
+// not to all that are pending.
 class Scheduler {
  public:
   explicit Scheduler(const Time& time) : time_(time) {}
@@ -77,36 +79,65 @@ class Scheduler {
   // Resumes, in the order they were started, every wait due at the current time.
   void resume_due();
 
-  size_t pending() const { return tasks_.size(); }
-  bool running(uint64_t id) const { return tasks_.count(id) != 0; }
+  size_t pending() const { return live_; }
+  bool running(uint64_t id) const { return find(id) != kNoSlot; }
 
   // Called by WaitSeconds.
   void wait(uint64_t id, double seconds);
 
  private:
+  static constexpr uint32_t kNoSlot = ~0u;
   struct Task {
     Sequence::Handle handle{};
     std::function<void()> fn;
     const Component* owner = nullptr;
+    uint64_t order = 0;             // start order: due tasks resume by it
+    uint64_t ticket = 0;            // of its queued wait; 0 when none is queued
     double wake = 0;
     uint64_t registered_frame = 0;
+    uint32_t generation = 1;
+    uint32_t owner_prev = kNoSlot;  // the owner's tasks, in start order
+    uint32_t owner_next = kNoSlot;
+    uint32_t next_free = kNoSlot;
+    bool live = false;
+    bool queued = false;            // a wait of it is in fresh_, near_ or far_
     bool running = false;
     bool cancelled = false;
   };
-  struct HeapEntry {
+  struct Entry {
     double wake;
-    uint64_t id;
-    bool operator>(const HeapEntry& o) const { return wake != o.wake ? wake > o.wake : id > o.id; }
+    uint64_t order;
+    uint64_t ticket;
+    uint32_t slot;
   };
-  void run(uint64_t id);
-  void finish(uint64_t id);
-  void drop(uint64_t id);
+  struct OwnerList {
+    uint32_t first = kNoSlot;
+    uint32_t last = kNoSlot;
+  };
+
+  uint32_t find(uint64_t id) const;
+  uint32_t allocate(const Component* owner);
+  void release(uint32_t slot);
+  void run(uint32_t slot);
+  void drop(uint32_t slot);
+  bool current(const Entry& e) const { return tasks_[e.slot].live && tasks_[e.slot].ticket == e.ticket; }
+  void enqueue(const Entry& e);
+  void admit(uint64_t frame);
+  void compact();
 
   const Time& time_;
-  uint64_t next_id_ = 1;
-  std::unordered_map<uint64_t, Task> tasks_;
-  std::unordered_map<const Component*, std::vector<uint64_t>> by_owner_;
-  std::priority_queue<HeapEntry, std::vector<HeapEntry>, std::greater<>> heap_;
+  uint64_t next_order_ = 1;
+  uint64_t next_ticket_ = 1;
+  size_t live_ = 0;
+  std::vector<Task> tasks_;
+  uint32_t free_ = kNoSlot;
+  std::unordered_map<const Component*, OwnerList> owners_;
+  std::vector<Entry> fresh_;  // registered in the current frame: not due before the next
+  std::vector<Entry> near_;   // min-heap on (wake, order), wake <= horizon_
+  std::vector<Entry> far_;    // min-heap on wake, wake > horizon_
+  double horizon_ = 0;
+  size_t stale_ = 0;          // queued entries whose task ended or waits anew
+  std::vector<Entry> due_;    // reused between frames
 };
 
 }  // namespace engine

@@ -40,6 +40,11 @@ struct Probe : Component {
     co_await seconds(s);
     note(what);
   }
+  Sequence wait_twice(double first, double second, std::string what) {
+    co_await seconds(first);
+    co_await seconds(second);
+    note(what);
+  }
   Sequence two_waits() {
     co_await seconds(1);
     note("first");
@@ -181,6 +186,47 @@ TEST_F(CoreTest, SeveralRunsOfOneSequenceCoexistAndDeactivationEndsThem) {
   frames(200);
   auto l = take();
   EXPECT_EQ(std::count(l.begin(), l.end(), "a:second"), 0);
+  EXPECT_EQ(e.scheduler().pending(), 0u);
+}
+
+TEST_F(CoreTest, WaitsDueTogetherResumeInStartOrderWhetherShortOrLong) {
+  Probe* a = make("a");
+  live();
+  frames(1);
+  // Long waits are kept apart from short ones until their time comes close; the
+  // run that waited twice still resumes between the two started around it.
+  a->start_sequence(a->wait_then(1e9, "never"));
+  a->start_sequence(a->wait_then(3.0, "first"));
+  a->start_sequence(a->wait_twice(1.0, 2.0, "second"));
+  a->start_sequence(a->wait_then(3.0, "third"));
+  take();
+  std::vector<std::string> events;
+  int frame_done = -1;
+  for (int i = 1; i <= 200 && events.empty(); ++i) {
+    frames(1);
+    events = take_events();
+    frame_done = i;
+  }
+  EXPECT_EQ(frame_done, 180);  // 3 s at 60 fps
+  EXPECT_EQ(events, (std::vector<std::string>{"a:first", "a:second", "a:third"}));
+  EXPECT_EQ(e.scheduler().pending(), 1u);
+}
+
+TEST_F(CoreTest, CancelledWaitsNeverWakeTheTasksThatReuseTheirPlaces) {
+  Probe* gone = make("gone");
+  Probe* later = make("later");
+  live();
+  frames(1);
+  for (int i = 0; i < 100; ++i) gone->start_sequence(gone->wait_then(0.5, "early"));
+  gone->game_object().set_active(false);
+  for (int i = 0; i < 100; ++i) later->start_sequence(later->wait_then(1.0, "late"));
+  take();
+  frames(59);
+  EXPECT_TRUE(take_events().empty());
+  frames(1);
+  auto l = take_events();
+  EXPECT_EQ(std::count(l.begin(), l.end(), "later:late"), 100);
+  EXPECT_EQ(l.size(), 100u);
   EXPECT_EQ(e.scheduler().pending(), 0u);
 }
 
