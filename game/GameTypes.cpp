@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "engine/scene/Binding.h"
+#include "game/frontend/LevelPicker.h"
 #include "game/frontend/LevelSelection.h"
 #include "game/level/GamePlay.h"
 #include "game/level/ShowHide.h"
@@ -11,6 +12,7 @@ namespace game {
 
 void register_game_types(engine::TypeRegistry& registry) {
   registry.add<LevelSelection>();
+  registry.add<LevelPicker>();
   registry.add<GamePlay>();
   registry.add<ShowHide>();
   registry.add<Lifter>();

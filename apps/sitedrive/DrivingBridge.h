@@ -3,6 +3,7 @@
 // runner's input/autodrive steps.
 #pragma once
 #include <optional>
+#include <vector>
 
 #include "ScenarioHostImpl.h"
 #include "engine/app/DriveInput.h"
@@ -12,6 +13,8 @@ namespace sitedrive {
 
 // The vehicle being driven: the first active object whose VehicleController is on.
 engine::ObjectRef driven_vehicle(engine::Engine& e);
+// Hands the player's controls of this frame to the driven vehicle: the brake
+// pedal brakes and, held at a standstill, reverses.
 void apply_player_input(engine::Engine& e, const engine::PlayerDriveInput& input);
 // (HUD state comes with the windowed runtime.)
 
@@ -24,6 +27,9 @@ class DrivingScenarioHost : public GameScenarioHost {
   void release_drive_input() override;
   std::optional<engine::DriveCommand> autodrive_command(const engine::ObjectRef& vehicle, engine::Vec3 target) override;
   bool apply_drive(const engine::ObjectRef& vehicle, const engine::DriveCommand& cmd) override;
+
+ private:
+  std::vector<engine::ObjectRef> driven_;  // vehicles whose controls a step holds
 };
 
 }  // namespace sitedrive

@@ -4,6 +4,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Binding.h"
+#include "engine/scene/SceneLink.h"
 #include "engine/ui/Ui.h"
 
 namespace engine {
@@ -18,6 +19,7 @@ void register_engine_types(TypeRegistry& r) {
   r.add<Image>();
   r.add<Button>();
   r.add<Slider>();
+  r.add<SceneLink>();
 }
 
 }  // namespace engine
