@@ -1,7 +1,12 @@
 #include "DrivingBridge.h"
 
+#include <algorithm>
+
+#include "GameSession.h"
 #include "engine/core/Engine.h"
 #include "platform/vehicle/VehicleController.h"
+#include "platform/vehicle/dynamics/Autopilot.h"
+#include "platform/vehicle/dynamics/VehicleDynamics.h"
 
 namespace sitedrive {
 
@@ -13,14 +18,62 @@ engine::ObjectRef driven_vehicle(engine::Engine& e) {
   return {};
 }
 
-void apply_player_input(engine::Engine&, const engine::PlayerDriveInput&) {}
+namespace {
 
-bool DrivingScenarioHost::supports_driving() const { return false; }
-bool DrivingScenarioHost::hold_drive_input(const engine::DriveCommand&) { return false; }
-void DrivingScenarioHost::release_drive_input() {}
-std::optional<engine::DriveCommand> DrivingScenarioHost::autodrive_command(const engine::ObjectRef&, engine::Vec3) {
-  return std::nullopt;
+using platform::vehicle::VehicleController;
+
+// Stop within this of the volume's centre; its walls are met well before.
+constexpr float kArriveRadius = 1.0f;
+
+VehicleController* controller_of(const engine::ObjectRef& r) {
+  engine::GameObject* o = r.get();
+  return o ? o->get_component<VehicleController>() : nullptr;
 }
-bool DrivingScenarioHost::apply_drive(const engine::ObjectRef&, const engine::DriveCommand&) { return false; }
+
+platform::vehicle::DriveInput to_input(const engine::DriveCommand& c) {
+  return {.throttle = c.throttle, .brake = std::clamp(c.brake, 0.0f, 1.0f), .steer = c.steer, .handbrake = false};
+}
+
+}  // namespace
+
+void apply_player_input(engine::Engine& e, const engine::PlayerDriveInput& in) {
+  if (VehicleController* vc = controller_of(driven_vehicle(e)))
+    vc->set_drive_input({.throttle = in.throttle - in.brake, .brake = 0, .steer = in.steer, .handbrake = in.handbrake});
+}
+
+bool DrivingScenarioHost::supports_driving() const { return true; }
+
+bool DrivingScenarioHost::hold_drive_input(const engine::DriveCommand& cmd) {
+  engine::ObjectRef v = driven_vehicle(session_.engine());
+  VehicleController* vc = controller_of(v);
+  if (!vc) return false;
+  vc->set_drive_input(to_input(cmd));
+  if (std::find(driven_.begin(), driven_.end(), v) == driven_.end()) driven_.push_back(v);
+  return true;
+}
+
+void DrivingScenarioHost::release_drive_input() {
+  for (const engine::ObjectRef& v : driven_)
+    if (VehicleController* vc = controller_of(v)) vc->set_drive_input({});
+  driven_.clear();
+}
+
+std::optional<engine::DriveCommand> DrivingScenarioHost::autodrive_command(const engine::ObjectRef& vehicle,
+                                                                         engine::Vec3 target) {
+  VehicleController* vc = controller_of(vehicle);
+  if (!vc || !vc->dynamics()) return std::nullopt;
+  const platform::vehicle::DriveInput in =
+      platform::vehicle::steer_towards(*vc->dynamics(), target.x, target.z, kArriveRadius);
+  return engine::DriveCommand{in.throttle, in.brake, in.steer};
+}
+
+bool DrivingScenarioHost::apply_drive(const engine::ObjectRef& vehicle, const engine::DriveCommand& cmd) {
+  VehicleController* vc = controller_of(vehicle);
+  if (!vc) return false;
+  if (!vc->enabled()) vc->set_enabled(true);
+  vc->set_drive_input(to_input(cmd));
+  if (std::find(driven_.begin(), driven_.end(), vehicle) == driven_.end()) driven_.push_back(vehicle);
+  return true;
+}
 
 }  // namespace sitedrive

@@ -17,19 +17,34 @@ namespace {
 constexpr float kDegToRad = std::numbers::pi_v<float> / 180;
 constexpr float kStillKmh = 0.5f;
 
-btTransform translation(Vec3 v) { return btTransform(btQuaternion::getIdentity(), to_bt(v)); }
-
 }  // namespace
 
-Trailer::Trailer(btDiscreteDynamicsWorld* world, VehicleDynamics& tractor, const TrailerTuning& tuning)
-    : tuning_(tuning), tractor_(&tractor) {
+void Trailer::check(btDiscreteDynamicsWorld* world, const VehicleDynamics& tractor) const {
   const std::string owner = "trailer '" + tuning_.name + "'";
   validate(tuning_);
   if (!tractor.tuning().hitch) throw std::invalid_argument(owner + ": " + tractor.tuning().name + " has no hitch");
   if (tractor.trailer_) throw std::invalid_argument(owner + ": " + tractor.tuning().name + " already tows a trailer");
   if (!world) throw std::invalid_argument(owner + ": needs a physics world");
+}
 
-  wheels_ = std::make_unique<WheeledBody>(world, tuning_.chassis, pose_behind_tractor(), owner);
+Trailer::Trailer(btDiscreteDynamicsWorld* world, VehicleDynamics& tractor, const TrailerTuning& tuning)
+    : tuning_(tuning), tractor_(&tractor) {
+  check(world, tractor);
+  wheels_ = std::make_unique<WheeledBody>(world, tuning_.chassis, pose_behind_tractor(), "trailer '" + tuning_.name + "'");
+  hitch_up(world);
+}
+
+Trailer::Trailer(btDiscreteDynamicsWorld* world, VehicleDynamics& tractor, const TrailerTuning& tuning,
+                 btRigidBody* chassis, Vec3 box_centre)
+    : tuning_(tuning), tractor_(&tractor) {
+  check(world, tractor);
+  wheels_ = std::make_unique<WheeledBody>(world, chassis, tuning_.chassis, box_centre, "trailer '" + tuning_.name + "'");
+  wheels_->teleport(pose_behind_tractor());
+  hitch_up(world);
+}
+
+void Trailer::hitch_up(btDiscreteDynamicsWorld* world) {
+  VehicleDynamics& tractor = *tractor_;
   wheels_->set_controller([this](float dt) { control(dt); });
   wheels_->ignore_in_wheel_rays(tractor.rigid_body());
   tractor.wheels_->ignore_in_wheel_rays(wheels_->body());
@@ -38,11 +53,8 @@ Trailer::Trailer(btDiscreteDynamicsWorld* world, VehicleDynamics& tractor, const
   // vehicle's up axis: twist is the swing of the trailer, the two cone spans
   // are roll (about Z) and pitch (about the frame's Y, the vehicle's -X).
   const btQuaternion twist_up(btVector3(0, 0, 1), std::numbers::pi_v<float> / 2);
-  const Vec3 hitch = *tractor.tuning().hitch;
-  const Vec3 com_a = tractor.tuning().chassis.com_offset;
-  const Vec3 com_b = tuning_.chassis.com_offset;
-  const btTransform frame_a(twist_up, btVector3(hitch.x - com_a.x, hitch.y - com_a.y, hitch.z - com_a.z));
-  const btTransform frame_b(twist_up, to_bt(tuning_.king_pin) - to_bt(com_b));
+  const btTransform frame_a(twist_up, tractor.wheels_->in_body(*tractor.tuning().hitch));
+  const btTransform frame_b(twist_up, wheels_->in_body(tuning_.king_pin));
   hitch_ = std::make_unique<btConeTwistConstraint>(*tractor.rigid_body(), *wheels_->body(), frame_a, frame_b);
   hitch_->setLimit(tuning_.max_hitch_roll_deg * kDegToRad, tuning_.max_hitch_pitch_deg * kDegToRad,
                    tuning_.max_hitch_yaw_deg * kDegToRad, 0.9f, 0.3f, 1.0f);
@@ -66,7 +78,9 @@ void Trailer::detach() {
 
 Pose Trailer::pose_behind_tractor() const {
   const btTransform tractor = to_bt(tractor_->chassis_pose());
-  return to_pose(tractor * translation(*tractor_->tuning().hitch) * translation(tuning_.king_pin).inverse());
+  const btTransform hitch(btQuaternion::getIdentity(), tractor_->wheels_->in_frame(*tractor_->tuning().hitch));
+  const btTransform pin(btQuaternion::getIdentity(), wheels_ ? wheels_->in_frame(tuning_.king_pin) : to_bt(tuning_.king_pin));
+  return to_pose(tractor * hitch * pin.inverse());
 }
 
 void Trailer::realign() {
@@ -83,8 +97,8 @@ float Trailer::hitch_angle_rad() const {
 
 float Trailer::hitch_gap() const {
   if (!tractor_) return 0;
-  const btVector3 hitch = to_bt(tractor_->chassis_pose())(to_bt(*tractor_->tuning().hitch));
-  const btVector3 pin = wheels_->frame()(to_bt(tuning_.king_pin));
+  const btVector3 hitch = to_bt(tractor_->chassis_pose())(tractor_->wheels_->in_frame(*tractor_->tuning().hitch));
+  const btVector3 pin = wheels_->frame()(wheels_->in_frame(tuning_.king_pin));
   return (hitch - pin).length();
 }
 

@@ -28,6 +28,11 @@ class Trailer {
   // Hitches a new trailer to `tractor`, straight behind it. Throws
   // std::invalid_argument when the tractor has no hitch or already tows one.
   Trailer(btDiscreteDynamicsWorld* world, VehicleDynamics& tractor, const TrailerTuning& tuning);
+  // The same on `chassis`, a body the caller owns and keeps in `world`, with
+  // the tuning's box centred on `box_centre` in its frame (as for
+  // VehicleDynamics on a caller's body). The trailer is moved behind the tractor.
+  Trailer(btDiscreteDynamicsWorld* world, VehicleDynamics& tractor, const TrailerTuning& tuning,
+          btRigidBody* chassis, Vec3 box_centre);
   ~Trailer();
   Trailer(const Trailer&) = delete;
   Trailer& operator=(const Trailer&) = delete;
@@ -55,6 +60,8 @@ class Trailer {
   friend class VehicleDynamics;
   void control(float dt);
   void detach();
+  void hitch_up(btDiscreteDynamicsWorld* world);
+  void check(btDiscreteDynamicsWorld* world, const VehicleDynamics& tractor) const;
   Pose pose_behind_tractor() const;
 
   TrailerTuning tuning_;

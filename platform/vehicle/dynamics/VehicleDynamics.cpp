@@ -49,7 +49,33 @@ VehicleDynamics::VehicleDynamics(btDiscreteDynamicsWorld* world, const VehicleTu
   validate(tuning_);
   wheels_ = std::make_unique<WheeledBody>(world, tuning_.chassis, start, "vehicle '" + tuning_.name + "'");
   wheels_->set_controller([this](float dt) { control(dt); });
+  wheels_->set_placed_handler([this](const Pose& p) { teleport(p); });
   geometry_ = geometry_of(tuning_.chassis);
+}
+
+VehicleDynamics::VehicleDynamics(btDiscreteDynamicsWorld* world, btRigidBody* chassis, const VehicleTuning& tuning,
+                                 Vec3 box_centre)
+    : tuning_(tuning), rpm_(kIdleRpm) {
+  validate(tuning_);
+  wheels_ = std::make_unique<WheeledBody>(world, chassis, tuning_.chassis, box_centre, "vehicle '" + tuning_.name + "'");
+  wheels_->set_controller([this](float dt) { control(dt); });
+  wheels_->set_placed_handler([this](const Pose& p) { teleport(p); });
+  geometry_ = geometry_of(tuning_.chassis);
+  geometry_.pivot_z += box_centre.z;
+}
+
+Vec3 ground_box_centre(const ChassisTuning& c) {
+  float lowest = c.wheels.empty() ? 0 : c.wheels.front().position.y;
+  for (const WheelMount& w : c.wheels) lowest = std::min(lowest, w.position.y);
+  // Static sag: per-wheel stiffness is per kilogram, so the body sinks g / (k n).
+  const float n = static_cast<float>(std::max<std::size_t>(c.wheels.size(), 1));
+  const float sag = std::min(9.81f / (c.suspension.stiffness * n), c.suspension.max_travel);
+  return {0, c.suspension.rest_length + c.wheel_radius - sag - lowest, 0};
+}
+
+void VehicleDynamics::abandon_world() {
+  trailer_ = nullptr;  // its hitch went with the world
+  wheels_->abandon_world();
 }
 
 VehicleDynamics::~VehicleDynamics() {

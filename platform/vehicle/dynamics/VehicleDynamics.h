@@ -29,6 +29,10 @@ namespace platform::vehicle {
 class Trailer;
 class WheeledBody;
 
+// Where the tuning's chassis box centre goes in a body whose origin is on the
+// ground: high enough that the loaded springs settle with the origin at ground level.
+Vec3 ground_box_centre(const ChassisTuning& tuning);
+
 // How the wheel layout turns the vehicle: the path curves by
 // tan(steer_angle_rad()) / wheelbase about a point `pivot_z` along the vehicle
 // frame's Z axis (the rear axles of a truck, the middle of a wheel loader).
@@ -42,6 +46,13 @@ class VehicleDynamics {
   // Adds the vehicle to `world` with its chassis box centred on `start`. Throws
   // std::invalid_argument for a null world, a bad tuning or a bad pose.
   VehicleDynamics(btDiscreteDynamicsWorld* world, const VehicleTuning& tuning, const Pose& start = {});
+  // Builds the vehicle on `chassis`, a body the caller owns and keeps in
+  // `world` (a game engine's rigid body with its own shape). Only the wheels
+  // are added; the body is never added, removed or deleted here. The vehicle
+  // frame is the body's frame, with the tuning's chassis box centred on
+  // `box_centre` in it (see ground_box_centre()). Throws like the above.
+  VehicleDynamics(btDiscreteDynamicsWorld* world, btRigidBody* chassis, const VehicleTuning& tuning,
+                  Vec3 box_centre);
   ~VehicleDynamics();
   VehicleDynamics(const VehicleDynamics&) = delete;
   VehicleDynamics& operator=(const VehicleDynamics&) = delete;
@@ -69,6 +80,9 @@ class VehicleDynamics {
 
   btRigidBody* rigid_body() const;
   const VehicleTuning& tuning() const { return tuning_; }
+  // For an engine whose physics world was torn down before its vehicles: the
+  // vehicle then leaves the (gone) world and its bodies untouched when deleted.
+  void abandon_world();
 
  private:
   friend class Trailer;

@@ -60,25 +60,41 @@ WheeledBody::WheeledBody(btDiscreteDynamicsWorld* world, const ChassisTuning& tu
   const btTransform start_frame = to_bt(start);
 
   com_local_ = btTransform(btQuaternion::getIdentity(), to_bt(tuning_.com_offset));
-  box_ = std::make_unique<btBoxShape>(to_bt(tuning_.half_extents));
+  box_shape_ = std::make_unique<btBoxShape>(to_bt(tuning_.half_extents));
   shape_ = std::make_unique<btCompoundShape>(false, 1);
-  shape_->addChildShape(com_local_.inverse(), box_.get());
+  shape_->addChildShape(com_local_.inverse(), box_shape_.get());
   btVector3 inertia;
-  box_->calculateLocalInertia(tuning_.mass, inertia);
+  box_shape_->calculateLocalInertia(tuning_.mass, inertia);
 
   btRigidBody::btRigidBodyConstructionInfo info(tuning_.mass, nullptr, shape_.get(), inertia);
   info.m_startWorldTransform = start_frame * com_local_;
   info.m_friction = 0.6f;
   info.m_linearDamping = 0.01f;
   info.m_angularDamping = 0.2f;
-  body_ = std::make_unique<btRigidBody>(info);
+  own_body_ = std::make_unique<btRigidBody>(info);
+  body_ = own_body_.get();
   // A parked vehicle must still answer the throttle at once.
   body_->setActivationState(DISABLE_DEACTIVATION);
-  world_->addRigidBody(body_.get());
+  world_->addRigidBody(body_);
+  add_wheels(-to_bt(tuning_.com_offset));
+}
 
+WheeledBody::WheeledBody(btDiscreteDynamicsWorld* world, btRigidBody* body, const ChassisTuning& tuning,
+                         Vec3 box_centre, const std::string& owner)
+    : world_(world), tuning_(tuning), com_local_(btTransform::getIdentity()), box_(box_centre), body_(body) {
+  if (!world_) throw std::invalid_argument(owner + ": needs a physics world");
+  if (!body_) throw std::invalid_argument(owner + ": needs a rigid body");
+  validate(tuning_, owner);
+  if (!std::isfinite(box_centre.x) || !std::isfinite(box_centre.y) || !std::isfinite(box_centre.z))
+    throw std::invalid_argument(owner + ": chassis box centre must be finite");
+  if (!body_->isStaticOrKinematicObject()) body_->forceActivationState(DISABLE_DEACTIVATION);
+  add_wheels(to_bt(box_centre));
+}
+
+void WheeledBody::add_wheels(const btVector3& mount_to_com) {
   raycaster_ = std::make_unique<Raycaster>(world_);
-  raycaster_->ignored.push_back(body_.get());
-  raycast_ = std::make_unique<Raycast>(body_.get(), raycaster_.get(), *this);
+  raycaster_->ignored.push_back(body_);
+  raycast_ = std::make_unique<Raycast>(body_, raycaster_.get(), *this);
   raycast_->setCoordinateSystem(0, 1, 2);
 
   const SuspensionTuning& s = tuning_.suspension;
@@ -90,18 +106,19 @@ WheeledBody::WheeledBody(btDiscreteDynamicsWorld* world, const ChassisTuning& tu
   wheel_tuning.m_frictionSlip = tuning_.friction_slip;
   // Room for hard landings; Bullet's default caps a car, not an 8 t truck.
   wheel_tuning.m_maxSuspensionForce = 4 * tuning_.mass * 9.81f;
-  const btVector3 com = to_bt(tuning_.com_offset);
   for (const WheelMount& w : tuning_.wheels) {
-    btWheelInfo& wheel = raycast_->addWheel(to_bt(w.position) - com, btVector3(0, -1, 0), btVector3(-1, 0, 0),
-                                            s.rest_length, tuning_.wheel_radius, wheel_tuning, w.steer != 0);
+    btWheelInfo& wheel = raycast_->addWheel(to_bt(w.position) + mount_to_com, btVector3(0, -1, 0),
+                                            btVector3(-1, 0, 0), s.rest_length, tuning_.wheel_radius, wheel_tuning,
+                                            w.steer != 0);
     wheel.m_rollInfluence = tuning_.roll_influence;
   }
   world_->addAction(raycast_.get());
 }
 
 WheeledBody::~WheeledBody() {
+  if (!world_) return;
   world_->removeAction(raycast_.get());
-  world_->removeRigidBody(body_.get());
+  if (own_body_) world_->removeRigidBody(body_);
 }
 
 void WheeledBody::ignore_in_wheel_rays(const btCollisionObject* object) {
@@ -156,7 +173,7 @@ void WheeledBody::teleport(const Pose& pose) {
   body_->clearForces();
   body_->activate(true);
   if (body_->getBroadphaseHandle()) {
-    world_->updateSingleAabb(body_.get());
+    world_->updateSingleAabb(body_);
     world_->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(body_->getBroadphaseHandle(),
                                                                             world_->getDispatcher());
   }
@@ -167,6 +184,17 @@ void WheeledBody::teleport(const Pose& pose) {
     w.m_raycastInfo.m_isInContact = false;
   }
   hold_ = false;
+  has_last_ = false;
+}
+
+// Bullet moves the body by its velocity over the step; anything else is a placement.
+bool WheeledBody::moved_by_others(float dt) const {
+  if (!has_last_) return false;
+  const btTransform& now = body_->getCenterOfMassTransform();
+  const btVector3 expected = last_.getOrigin() + body_->getLinearVelocity() * dt;
+  if ((now.getOrigin() - expected).length() > 0.02f) return true;
+  const float turned = now.getRotation().angleShortestPath(last_.getRotation());
+  return turned > body_->getAngularVelocity().length() * dt + 0.02f;
 }
 
 void WheeledBody::set_drive_force(std::size_t wheel, float newtons) {
@@ -188,7 +216,19 @@ float WheeledBody::steer_angle(std::size_t wheel) const {
 
 void WheeledBody::substep(float dt) {
   // The engine may take the body over (placement, cut-scenes): leave it alone.
-  if (body_->isStaticOrKinematicObject()) return;
+  if (body_->isStaticOrKinematicObject() || !body_->isInWorld()) {
+    was_taken_over_ = true;
+    return;
+  }
+  if (was_taken_over_ || moved_by_others(dt)) {
+    was_taken_over_ = false;
+    // The step already carried the placed body along by its old velocity.
+    btTransform placed = body_->getCenterOfMassTransform();
+    placed.setOrigin(placed.getOrigin() - body_->getLinearVelocity() * dt);
+    const Pose pose = to_pose(placed * com_local_.inverse());
+    if (placed_) placed_(pose);
+    else teleport(pose);
+  }
   if (controller_) controller_(dt);
   if (hold_) {
     // Parked, the brakes act through apply_hold() instead of Bullet's wheels.
@@ -205,6 +245,8 @@ void WheeledBody::substep(float dt) {
     btWheelInfo& w = raycast_->getWheelInfo(i);
     w.m_rotation = std::fmod(w.m_rotation, kTurn);
   }
+  last_ = body_->getCenterOfMassTransform();
+  has_last_ = true;
 }
 
 void WheeledBody::apply_hold(float dt) {
