@@ -35,7 +35,7 @@ struct Rgb {
   int r, g, b;
 };
 
-Rgb rgb_at(const Image& img, int x, int y) {
+Rgb rgb_at(const PixelImage& img, int x, int y) {
   const uint8_t* p = img.pixel(x, y);
   return {p[0], p[1], p[2]};
 }
@@ -46,13 +46,13 @@ Rgb to_rgb(Color c) {
 int colour_distance(Rgb a, Rgb b) { return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}); }
 double luminance(Rgb c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; }
 // Mean luminance of a 5x5 patch, so that a texel edge does not decide a comparison.
-double patch_luminance(const Image& img, int cx, int cy) {
+double patch_luminance(const PixelImage& img, int cx, int cy) {
   double sum = 0;
   for (int y = cy - 2; y <= cy + 2; ++y)
     for (int x = cx - 2; x <= cx + 2; ++x) sum += luminance(rgb_at(img, x, y));
   return sum / 25;
 }
-double differing_fraction(const Image& a, const Image& b) {
+double differing_fraction(const PixelImage& a, const PixelImage& b) {
   int differing = 0;
   for (int y = 0; y < a.height; ++y)
     for (int x = 0; x < a.width; ++x)
@@ -102,7 +102,7 @@ class GlWindow {
 // Writes a test texture: `cells` x `cells` squares of colours a and b, or
 // vertical stripes when `stripes`.
 void write_texture(const fs::path& path, Rgb a, Rgb b, int cells, bool stripes) {
-  Image img{64, 64, std::vector<uint8_t>(64 * 64 * 4)};
+  PixelImage img{64, 64, std::vector<uint8_t>(64 * 64 * 4)};
   int cell = 64 / cells;
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
@@ -184,16 +184,16 @@ class RendererTest : public ::testing::Test {
   virtual bool gles() const { return false; }
 
   // Renders a frame, saves it as PNG and reads the file back.
-  Image shoot(Engine& engine, const std::string& name) {
+  PixelImage shoot(Engine& engine, const std::string& name) {
     renderer_.render(engine, window_.width(), window_.height());
     std::string path = (dir_ / (name + ".png")).string();
     EXPECT_TRUE(renderer_.save_png(path, window_.width(), window_.height()));
-    Image img;
+    PixelImage img;
     std::string err;
     EXPECT_TRUE(load_image(path, &img, &err)) << err;
     EXPECT_EQ(img.width, window_.width());
     EXPECT_EQ(img.height, window_.height());
-    if (img.rgba.empty()) img = Image{window_.width(), window_.height(), std::vector<uint8_t>(window_.width() * window_.height() * 4)};
+    if (img.rgba.empty()) img = PixelImage{window_.width(), window_.height(), std::vector<uint8_t>(window_.width() * window_.height() * 4)};
     return img;
   }
 
@@ -222,7 +222,7 @@ class RendererTest : public ::testing::Test {
     add_camera(e, kEye, {0, 0, 0}, 300);
   }
 
-  Rgb centre(const Image& img) const { return rgb_at(img, img.width / 2, img.height / 2); }
+  Rgb centre(const PixelImage& img) const { return rgb_at(img, img.width / 2, img.height / 2); }
 
   static constexpr Vec3 kEye{0, 6, -10};
   GlWindow window_;
@@ -235,7 +235,7 @@ class RendererTest : public ::testing::Test {
 TEST_F(RendererTest, YardShowsSkyGroundCubeAndTheCubesShadow) {
   Engine e;
   build_yard(e);
-  Image img = shoot(e, "yard");
+  PixelImage img = shoot(e, "yard");
   Rgb sky = to_rgb(Camera{}.clear_color);
 
   EXPECT_LE(colour_distance(rgb_at(img, img.width / 2, 2), sky), 3) << rgb_at(img, img.width / 2, 2);
@@ -284,7 +284,7 @@ TEST_F(RendererTest, FarClipDropsWhatLiesBeyondIt) {
     Engine e;
     add_camera(e, {0, 2, 0}, {0, 2, 10}, 100);
     add_mesh(e, "Far", "cube", {0, 2, c.distance}, {8, 8, 1}, kBlue);
-    Image img = shoot(e, "far_" + std::to_string(static_cast<int>(c.distance)));
+    PixelImage img = shoot(e, "far_" + std::to_string(static_cast<int>(c.distance)));
     Rgb mid = centre(img);
     if (c.visible) {
       EXPECT_GT(mid.b, 2 * mid.r) << mid;
@@ -303,7 +303,7 @@ TEST_F(RendererTest, FogFadesDistantObjectsIntoTheSky) {
     Engine e;
     add_camera(e, {0, 2, 0}, {0, 2, 10}, 200);  // fog from 70 m to 180 m
     add_mesh(e, "Box", "cube", {0, 2, d}, {d / 4, d / 4, 1}, kBlue);
-    Image img = shoot(e, "fog_" + std::to_string(static_cast<int>(d)));
+    PixelImage img = shoot(e, "fog_" + std::to_string(static_cast<int>(d)));
     gaps.push_back(colour_distance(centre(img), sky));
   }
   EXPECT_GT(gaps[0], 100);
@@ -319,7 +319,7 @@ TEST_F(RendererTest, TextureOffsetAndTilingMoveTheTexture) {
   mr->material().main_texture = "stripes";
   mr->material().unlit = true;  // plain texture colours, no shading
   add_camera(e, {0, 10, -0.01f}, {0, 0, 0}, 100);
-  Image base = shoot(e, "stripes_base");
+  PixelImage base = shoot(e, "stripes_base");
 
   struct Case {
     const char* name;
@@ -334,7 +334,7 @@ TEST_F(RendererTest, TextureOffsetAndTilingMoveTheTexture) {
     SCOPED_TRACE(c.name);
     mr->set_texture_offset("_MainTex", c.offset);
     mr->material().main_texture_scale = c.scale;
-    Image img = shoot(e, std::string("stripes_") + c.name);
+    PixelImage img = shoot(e, std::string("stripes_") + c.name);
     double changed = differing_fraction(base, img);
     if (c.moves) EXPECT_GT(changed, 0.3);
     else EXPECT_LT(changed, 0.02);
@@ -352,7 +352,7 @@ TEST_F(RendererTest, HiddenRenderersAreNotDrawn) {
     if (hide == Hide::DisableRenderer) renderer_of(crate)->set_enabled(false);
     if (hide == Hide::DeactivateObject) crate->set_active(false);
     if (hide == Hide::DeactivateParent) parent->set_active(false);
-    Image img = shoot(e, "hidden_" + std::to_string(static_cast<int>(hide)));
+    PixelImage img = shoot(e, "hidden_" + std::to_string(static_cast<int>(hide)));
     Rgb mid = centre(img);
     if (hide == Hide::Nothing) EXPECT_GT(mid.r, 2 * mid.b) << mid;
     else EXPECT_LE(colour_distance(mid, to_rgb(Camera{}.clear_color)), 2) << mid;
@@ -381,14 +381,14 @@ TEST_F(RendererTest, DrawsThroughTheActiveCameraOfHighestDepth) {
     second->clear_color = second_sky;
     if (c.first_disabled) first->set_enabled(false);
     if (c.first_inactive) first->game_object().set_active(false);
-    Image img = shoot(e, std::string("camera_") + c.name);
+    PixelImage img = shoot(e, std::string("camera_") + c.name);
     EXPECT_LE(colour_distance(rgb_at(img, 4, 4), to_rgb(c.expected)), 2) << rgb_at(img, 4, 4);
   }
 
   // No camera at all: the default view looks at the origin from (0, 15, -25).
   Engine e;
   add_mesh(e, "Crate", "cube", {0, 0, 0}, {2, 2, 2}, kRed);
-  Image img = shoot(e, "camera_default");
+  PixelImage img = shoot(e, "camera_default");
   EXPECT_LE(colour_distance(rgb_at(img, 4, 4), to_rgb(Camera{}.clear_color)), 2);
   Rgb mid = centre(img);
   EXPECT_GT(mid.r, 2 * mid.b) << mid;
@@ -400,9 +400,9 @@ TEST_F(RendererTest, UnlitGlowsFlatAndTranslucentBlendsOverWhatIsBehind) {
   GameObject* marker = add_mesh(e, "Marker", "cube", {-1.5f, 0, 0}, {1.5f, 1.5f, 1.5f}, {1, 0.5f, 0, 1});
   renderer_of(marker)->material().unlit = true;
   add_mesh(e, "Crate", "cube", {1.5f, 0, 0}, {1.5f, 1.5f, 1.5f}, kRed);
-  Image bare = shoot(e, "materials_without_glass");
+  PixelImage bare = shoot(e, "materials_without_glass");
   add_mesh(e, "Glass", "cube", {1.5f, 0, -1.5f}, {1.2f, 1.2f, 0.2f}, {0.1f, 0.2f, 1.0f, 0.5f});
-  Image img = shoot(e, "materials");
+  PixelImage img = shoot(e, "materials");
 
   // Top and front faces of the unlit marker: the same, exact colour.
   auto [tx, ty] = project({0, 4, -6}, {0, 0, 0}, 60, 100, {-1.5f, 0.75f, 0});
@@ -426,7 +426,7 @@ TEST_F(RendererTest, MissingAssetsFallBackVisibly) {
   renderer_of(floor)->material().main_texture = "no_such_texture";
   renderer_of(floor)->material().unlit = true;
   add_mesh(e, "Odd", "teapot", {0, 1, 0}, {2, 2, 2}, kRed);  // unknown mesh: a cube
-  Image img = shoot(e, "missing");
+  PixelImage img = shoot(e, "missing");
 
   std::set<std::tuple<int, int, int>> seen;
   for (int y = 0; y < img.height; y += 2)
@@ -471,7 +471,7 @@ class RendererEsTest : public RendererTest {
 TEST_F(RendererEsTest, YardRendersOnOpenGlEs3) {
   Engine e;
   build_yard(e);
-  Image img = shoot(e, "yard_es");
+  PixelImage img = shoot(e, "yard_es");
   EXPECT_LE(colour_distance(rgb_at(img, img.width / 2, 2), to_rgb(Camera{}.clear_color)), 3);
   Rgb mid = centre(img);
   EXPECT_GT(mid.r, 2 * mid.g) << mid;

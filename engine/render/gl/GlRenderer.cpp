@@ -503,7 +503,7 @@ bool GlRenderer::save_png(const std::string& path, int width, int height) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(impl_->target_fbo));
   glReadBuffer(impl_->target_fbo == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  Image bottom_up{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+  PixelImage bottom_up{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous_read));
   if (GLenum e = glGetError(); e != GL_NO_ERROR) {
@@ -511,7 +511,7 @@ bool GlRenderer::save_png(const std::string& path, int width, int height) {
     return false;
   }
   // GL's rows run bottom to top, PNG's top to bottom.
-  Image img{width, height, std::vector<uint8_t>(bottom_up.rgba.size())};
+  PixelImage img{width, height, std::vector<uint8_t>(bottom_up.rgba.size())};
   const size_t row = static_cast<size_t>(width) * 4;
   for (int y = 0; y < height; ++y)
     std::copy_n(&bottom_up.rgba[(height - 1 - y) * row], row, &img.rgba[y * row]);

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-unsigned upload_texture(const Image& image, float max_anisotropy) {
+unsigned upload_texture(const PixelImage& image, float max_anisotropy) {
   // GL's first row is v = 0, the bottom of the picture.
   std::vector<uint8_t> flipped(image.rgba.size());
   const size_t row = static_cast<size_t>(image.width) * 4;
@@ -42,11 +42,11 @@ void GlTextureCache::init(std::string asset_dir) {
     anisotropy_ = std::min(8.0f, max);
   }
 
-  Image white{1, 1, {255, 255, 255, 255}};
+  PixelImage white{1, 1, {255, 255, 255, 255}};
   white_ = upload_texture(white, 1);
 
   // Magenta and dark grey squares: plainly "texture missing" on screen.
-  Image checker{64, 64, std::vector<uint8_t>(64 * 64 * 4)};
+  PixelImage checker{64, 64, std::vector<uint8_t>(64 * 64 * 4)};
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
       bool odd = ((x / 8) + (y / 8)) % 2 != 0;
@@ -79,7 +79,7 @@ unsigned GlTextureCache::get(const std::string& name) {
   if (name.empty()) return white_;
   auto it = by_name_.find(name);
   if (it != by_name_.end()) return it->second;
-  Image img;
+  PixelImage img;
   std::string err;
   unsigned id;
   if (load_image(path_of(name), &img, &err)) {

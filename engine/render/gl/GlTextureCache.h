@@ -3,7 +3,7 @@
 //
 // Textures repeat, have mipmaps and anisotropic filtering where the driver has
 // it. Rows are uploaded bottom row first, so v = 0 is the bottom of the image
-// (ImGui::Image callers pass uv0 = (0, 1), uv1 = (1, 0) to show it upright).
+// (ImGui::PixelImage callers pass uv0 = (0, 1), uv1 = (1, 0) to show it upright).
 // A file that is missing or does not decode gives a magenta checker texture,
 // reported once per name; the game keeps running.
 //
@@ -18,7 +18,7 @@
 namespace engine {
 
 // Uploads an RGBA image as a repeating, mipmapped 2D texture; returns its GL name.
-unsigned upload_texture(const Image& image, float max_anisotropy);
+unsigned upload_texture(const PixelImage& image, float max_anisotropy);
 
 class GlTextureCache {
  public:

@@ -13,7 +13,7 @@
 
 namespace engine {
 
-bool load_image(const std::string& path, Image* out, std::string* error) {
+bool load_image(const std::string& path, PixelImage* out, std::string* error) {
   int w = 0, h = 0, n = 0;
   stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
   if (!data) {
@@ -27,7 +27,7 @@ bool load_image(const std::string& path, Image* out, std::string* error) {
   return true;
 }
 
-bool write_png(const std::string& path, const Image& image, int channels, std::string* error) {
+bool write_png(const std::string& path, const PixelImage& image, int channels, std::string* error) {
   if (image.width <= 0 || image.height <= 0 ||
       image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4 || (channels != 3 && channels != 4)) {
     if (error) *error = "cannot write '" + path + "': empty or malformed image";

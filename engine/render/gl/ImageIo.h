@@ -4,7 +4,7 @@
 // stb implementations are compiled privately into ImageIo.cpp (static linkage),
 // so nothing here clashes with the stb code inside other libraries.
 //
-//   Image img;  std::string err;
+//   PixelImage img;  std::string err;
 //   if (!load_image("assets/textures/sand.png", &img, &err)) log_warn(err);
 #pragma once
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 namespace engine {
 
-struct Image {
+struct PixelImage {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgba;  // width * height * 4 bytes, top row first
@@ -24,9 +24,9 @@ struct Image {
 };
 
 // Any format stb_image reads, converted to RGBA. False with a message naming the file.
-bool load_image(const std::string& path, Image* out, std::string* error);
+bool load_image(const std::string& path, PixelImage* out, std::string* error);
 
 // Writes a PNG; `channels` 3 drops the alpha channel, 4 keeps it.
-bool write_png(const std::string& path, const Image& image, int channels, std::string* error);
+bool write_png(const std::string& path, const PixelImage& image, int channels, std::string* error);
 
 }  // namespace engine
