@@ -13,6 +13,8 @@
 //   };
 #pragma once
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/Handle.h"
 #include "engine/core/Sequence.h"
@@ -25,11 +27,18 @@ class Engine;
 struct Time;
 class Collider;
 
-#define SD_COMPONENT(Class)                                   \
- public:                                                      \
-  static constexpr const char* kTypeName = #Class;            \
-  const char* type_name() const override { return kTypeName; } \
-                                                              \
+// SD_COMPONENT also tells the frame loop which of fixed_update/update/late_update
+// the class overrides, so that objects without them cost nothing per frame. A
+// subclass that leaves the macro out is visited for every hook.
+#define SD_COMPONENT(Class)                                                                  \
+ public:                                                                                     \
+  static constexpr const char* kTypeName = #Class;                                           \
+  const char* type_name() const override { return kTypeName; }                               \
+  unsigned frame_hooks() const override {                                                    \
+    if (typeid(*this) != typeid(Class)) return ::engine::Component::kAllHooks;               \
+    return ::engine::Component::hooks_of(&Class::fixed_update, &Class::update, &Class::late_update); \
+  }                                                                                          \
+                                                                                             \
  private:
 
 class Component {
@@ -40,6 +49,17 @@ class Component {
   Component& operator=(const Component&) = delete;
 
   virtual const char* type_name() const = 0;
+
+  // The per-frame hooks a class overrides (see SD_COMPONENT).
+  enum : unsigned { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAllHooks = 7 };
+  virtual unsigned frame_hooks() const { return kAllHooks; }
+  template <class F, class U, class L>
+  static constexpr unsigned hooks_of(F, U, L) {
+    using Inherited = void (Component::*)();
+    return (std::is_same_v<F, Inherited> ? 0u : unsigned{kFixedUpdate}) |
+           (std::is_same_v<U, Inherited> ? 0u : unsigned{kUpdate}) |
+           (std::is_same_v<L, Inherited> ? 0u : unsigned{kLateUpdate});
+  }
 
   virtual void awake() {}
   virtual void start() {}
@@ -75,6 +95,7 @@ class Component {
   bool enabled_ = true;
   bool started_ = false;
   bool start_queued_ = false;
+  unsigned hooks_ = kAllHooks;  // frame_hooks(), taken when attached
 };
 
 }  // namespace engine

@@ -37,25 +37,9 @@ void Engine::frame(double unscaled_dt) {
   run_pending_starts();
   for (auto* s : systems_) s->fixed_steps(*this);
 
-  for (GameObject* o : world_->objects_in_order()) {
-    if (!world_->resolve(o->id()) || !o->active_in_hierarchy()) continue;
-    for (size_t i = 0; i < o->components().size(); ++i) {
-      Component* c = o->components()[i].get();
-      if (c->enabled() && c->started()) c->update();
-      if (!world_->resolve(o->id()) || !o->active_in_hierarchy()) break;
-    }
-  }
-
+  run_hook(Component::kUpdate, &Component::update);
   scheduler_->resume_due();
-
-  for (GameObject* o : world_->objects_in_order()) {
-    if (!world_->resolve(o->id()) || !o->active_in_hierarchy()) continue;
-    for (size_t i = 0; i < o->components().size(); ++i) {
-      Component* c = o->components()[i].get();
-      if (c->enabled() && c->started()) c->late_update();
-      if (!world_->resolve(o->id()) || !o->active_in_hierarchy()) break;
-    }
-  }
+  run_hook(Component::kLateUpdate, &Component::late_update);
   for (auto* s : systems_) s->after_late_update(*this);
 
   end_of_frame();
@@ -81,12 +65,23 @@ void Engine::run_pending_starts() {
   }
 }
 
-void Engine::run_fixed_updates() {
-  for (GameObject* o : world_->objects_in_order()) {
-    if (!world_->resolve(o->id()) || !o->active_in_hierarchy()) continue;
+void Engine::run_fixed_updates() { run_hook(Component::kFixedUpdate, &Component::fixed_update); }
+
+// One pass of a per-frame hook over the objects that have it, in scene order. The
+// list is taken at the start: objects made during the pass have not started yet.
+void Engine::run_hook(unsigned hook, void (Component::*call)()) {
+  world_->refresh_hooks();
+  const std::vector<ObjectId>& ids = world_->objects_with_hook(hook);
+  const size_t count = ids.size();
+  for (size_t k = 0; k < count && k < ids.size(); ++k) {
+    const ObjectId id = ids[k];
+    GameObject* o = world_->resolve_live(id);
+    if (!o || !o->active_in_hierarchy()) continue;
     for (size_t i = 0; i < o->components().size(); ++i) {
       Component* c = o->components()[i].get();
-      if (c->enabled() && c->started()) c->fixed_update();
+      if ((c->hooks_ & hook) && c->enabled_ && c->started_) (c->*call)();
+      // The call may have hidden or destroyed its own object.
+      if (!world_->resolve(id) || !o->active_in_hierarchy()) break;
     }
   }
 }

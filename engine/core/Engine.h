@@ -100,6 +100,8 @@ class Engine {
   void forget_components(GameObject& o);
 
  private:
+  void run_hook(unsigned hook, void (Component::*call)());
+
   Time time_;
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<TypeRegistry> types_;

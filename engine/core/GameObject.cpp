@@ -123,6 +123,11 @@ void GameObject::deactivate_components() {
 Component* GameObject::attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
+  raw->hooks_ = raw->frame_hooks();
+  if (raw->hooks_ & ~hooks_) {
+    hooks_ |= raw->hooks_;
+    world_->hooks_dirty_ = true;
+  }
   components_.push_back(std::move(c));
   if (live_ && active_in_hierarchy_) {
     if (awoken_) raw->awake();

@@ -102,6 +102,7 @@ class GameObject {
   bool awoken_ = false;
   bool keep_on_load_ = false;
   bool pending_destroy_ = false;
+  unsigned hooks_ = 0;  // frame hooks of its components, together
   Transform transform_;
   ObjectRef parent_;
   std::vector<ObjectRef> children_;

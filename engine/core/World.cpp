@@ -116,6 +116,26 @@ void World::flush_destroyed() {
     order_.erase(std::remove_if(order_.begin(), order_.end(), [&](ObjectId id) { return !resolve(id); }),
                  order_.end());
     order_dirty_ = false;
+    hooks_dirty_ = true;
+  }
+}
+
+namespace {
+int hook_index(unsigned hook) { return hook == Component::kFixedUpdate ? 0 : hook == Component::kUpdate ? 1 : 2; }
+}  // namespace
+
+const std::vector<ObjectId>& World::objects_with_hook(unsigned hook) const { return hooked_[hook_index(hook)]; }
+
+void World::refresh_hooks() {
+  if (!hooks_dirty_) return;
+  hooks_dirty_ = false;
+  for (auto& list : hooked_) list.clear();
+  for (ObjectId id : order_) {
+    const GameObject* o = resolve(id);
+    if (!o) continue;
+    if (o->hooks_ & Component::kFixedUpdate) hooked_[0].push_back(id);
+    if (o->hooks_ & Component::kUpdate) hooked_[1].push_back(id);
+    if (o->hooks_ & Component::kLateUpdate) hooked_[2].push_back(id);
   }
 }
 

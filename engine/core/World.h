@@ -50,6 +50,15 @@ class World {
 
   // Live objects in scene order (may include objects pending destroy).
   std::vector<GameObject*> objects_in_order() const;
+  // Objects with a component that overrides `hook` (Component::kFixedUpdate,
+  // kUpdate or kLateUpdate), in scene order, as of the last refresh_hooks(). The
+  // list may name destroyed or not yet live objects: resolve_live() each entry.
+  const std::vector<ObjectId>& objects_with_hook(unsigned hook) const;
+  void refresh_hooks();
+  GameObject* resolve_live(ObjectId id) const {
+    GameObject* o = resolve(id);
+    return o && o->live_ ? o : nullptr;
+  }
   size_t object_count() const { return alive_; }
   std::vector<ObjectRef> roots() const;
 
@@ -67,6 +76,8 @@ class World {
   std::vector<ObjectRef> pending_destroy_;
   size_t alive_ = 0;
   bool order_dirty_ = false;
+  std::vector<ObjectId> hooked_[3];  // fixed_update, update, late_update
+  bool hooks_dirty_ = false;
 };
 
 }  // namespace engine

@@ -53,6 +53,20 @@ struct Probe : Component {
   }
 };
 
+// No per-frame hooks of its own.
+struct Quiet : Component {
+  SD_COMPONENT(Quiet)
+ public:
+  static void describe(Binder<Quiet>&) {}
+};
+
+// Updates, but leaves SD_COMPONENT out.
+struct TickingQuiet : Quiet {
+  void update() override {
+    if (g_log) g_log->push_back("ticking:update");
+  }
+};
+
 class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -309,6 +323,24 @@ TEST_F(CoreTest, EulerReadingsAndOwnAxisTurns) {
   c.get()->transform().set_local_euler({-30, 0, 0});
   EXPECT_NEAR(c.get()->transform().pitch(), 350, 1e-3);
   EXPECT_EQ(move_towards({0, 0, 0}, {0, 0, 1}, 5), (Vec3{0, 0, 1}));
+}
+
+TEST_F(CoreTest, UpdateReachesLateComponentsInSceneOrderAndSubclassesWithoutTheMacro) {
+  ObjectRef quiet = e.world().create("quiet");
+  quiet.get()->add_component<Quiet>();
+  objects.push_back(quiet);
+  make("b");
+  live();
+  frames(1);
+  take();
+  // The first object had nothing to update; now it comes first again.
+  quiet.get()->add_component<Probe>()->label = "quiet";
+  take();  // its awake and enable
+  frames(1);
+  EXPECT_EQ(take(), (std::vector<std::string>{"quiet:start", "quiet:update", "b:update"}));
+  objects[1].get()->add_component<TickingQuiet>();
+  frames(1);
+  EXPECT_EQ(take(), (std::vector<std::string>{"quiet:update", "b:update", "ticking:update"}));
 }
 
 TEST_F(CoreTest, ComponentAddedAtRunTimeWakesAndStarts) {
