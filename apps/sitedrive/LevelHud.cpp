@@ -1,0 +1,65 @@
+#include "LevelHud.h"
+
+#include <cmath>
+
+#include "DrivingBridge.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/ui/Ui.h"
+#include "game/frontend/LevelSelection.h"
+#include "game/level/GamePlay.h"
+#include "platform/vehicle/DrivingControls.h"
+
+namespace sitedrive {
+namespace {
+
+game::GamePlay* level_controller(engine::Engine& e) {
+  for (engine::GameObject* o : e.world().objects_in_order())
+    if (auto* g = o->get_component<game::GamePlay>()) return g;
+  return nullptr;
+}
+
+void add_markers(engine::DriveHudState& s, const std::vector<engine::ObjectRef>& list, int L, unsigned color) {
+  if (L < 0 || L >= static_cast<int>(list.size())) return;
+  engine::GameObject* root = list[L].get();
+  if (!root || !root->active_in_hierarchy()) return;
+  engine::Vec3 p = root->transform().position();
+  s.map_targets.push_back({p.x, p.z, color});
+}
+
+}  // namespace
+
+engine::DriveHudState level_hud_state(engine::Engine& e) {
+  engine::DriveHudState s;
+  engine::ObjectRef car = driven_vehicle(e);
+  engine::GameObject* v = car.get();
+  if (!v) return s;
+  s.visible = true;
+  if (auto* controls = e.service<platform::vehicle::DrivingControls>()) s.input_mode = controls->input_mode();
+  engine::Vec3 fwd = v->transform().forward();
+  if (auto* rb = v->get_component<engine::RigidBody>()) {
+    engine::Vec3 vel = rb->velocity();
+    vel.y = 0;  // settling on the suspension is no speed
+    float along = engine::dot(vel, fwd);
+    s.speed_kmh = engine::length(vel) * 3.6f;
+    s.gear = s.speed_kmh < 1.0f ? 'N' : (along < 0 ? 'R' : 'D');
+    s.rpm01 = std::fmin(1.0f, 0.2f + s.speed_kmh / 50.0f);
+  }
+  engine::Vec3 p = v->transform().position();
+  s.map_self_x = p.x;
+  s.map_self_z = p.z;
+  s.map_self_yaw_deg = v->transform().yaw();
+  if (game::GamePlay* g = level_controller(e)) {
+    int L = game::LevelSelection::LevelNo;
+    s.show_minimap = g->MINIMAP.active_in_hierarchy();
+    add_markers(s, g->ShowParking, L, engine::hud_color(255, 200, 40));
+    add_markers(s, g->Parking, L, engine::hud_color(90, 200, 255));
+    add_markers(s, g->CompleteParking, L, engine::hud_color(80, 230, 90));
+    if (L >= 0 && L < static_cast<int>(g->instructionpanels.size()))
+      if (engine::GameObject* panel = g->instructionpanels[L].get())
+        if (auto* t = panel->get_component<engine::Text>(); t && !panel->active_in_hierarchy())
+          s.hint = t->text;  // once the level's instructions are closed, the task stays in view
+  }
+  return s;
+}
+
+}  // namespace sitedrive

@@ -1,0 +1,333 @@
+#include "engine/app/WindowedRunner.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <thread>
+
+#include "engine/audio/sdl/SdlAudioOutput.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/ui/imgui/HouseAdOverlay.h"
+#include "engine/ui/imgui/UiRenderer.h"
+
+namespace engine {
+namespace {
+
+double now_seconds() {
+  using clock = std::chrono::steady_clock;
+  return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
+}
+
+// Resident memory of this process in MB, for the debug overlay.
+double resident_mb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages_total = 0, pages_resident = 0;
+  statm >> pages_total >> pages_resident;
+  return pages_resident * (sysconf(_SC_PAGESIZE) / 1048576.0);
+}
+
+float axis(SDL_GameController* pad, SDL_GameControllerAxis a) {
+  float v = SDL_GameControllerGetAxis(pad, a) / 32767.0f;
+  return std::fabs(v) < 0.12f ? 0.0f : std::clamp(v, -1.0f, 1.0f);  // dead zone
+}
+
+}  // namespace
+
+struct WindowedRunner::Impl {
+  Engine& engine;
+  WindowHooks hooks;
+  WindowConfig config;
+  SDL_Window* window = nullptr;
+  SDL_GLContext gl = nullptr;
+  GlRenderer renderer;
+  UiRenderer ui;
+  std::unique_ptr<SdlAudioOutput> audio;
+  SDL_GameController* pad = nullptr;
+  bool open = false;
+  bool quit = false;
+  bool minimised = false;
+  bool overlay = false;
+  bool vsync = false;
+  double last_time = 0;
+  double frame_ms = 0;
+  std::string pending_screenshot;
+  PlayerDriveInput touch_input;  // from the on-screen controls of the last drawn frame
+  // Frames are drawn off screen and then copied to the window, so a screenshot
+  // reads our own pixels even where another window covers ours.
+  GLuint fbo = 0, colour_rb = 0, depth_rb = 0;
+  int fbo_w = 0, fbo_h = 0;
+
+  Impl(Engine& e, WindowHooks h) : engine(e), hooks(std::move(h)) {}
+
+  ~Impl() {
+    if (audio) engine.remove_system(audio.get());
+    audio.reset();
+    if (gl) {
+      if (fbo) glDeleteFramebuffers(1, &fbo);
+      if (colour_rb) glDeleteRenderbuffers(1, &colour_rb);
+      if (depth_rb) glDeleteRenderbuffers(1, &depth_rb);
+      ui.shutdown();
+      renderer.shutdown();
+      SDL_GL_DeleteContext(gl);
+    }
+    if (pad) SDL_GameControllerClose(pad);
+    if (window) SDL_DestroyWindow(window);
+    if (open) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+  }
+
+  bool start(const WindowConfig& c, std::string* error) {
+    config = c;
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+      *error = std::string("cannot start the video system: ") + SDL_GetError();
+      return false;
+    }
+    open = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (c.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow(c.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, c.width, c.height, flags);
+    if (!window) {
+      *error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    gl = SDL_GL_CreateContext(window);
+    if (!gl) {
+      *error = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();
+      return false;
+    }
+    vsync = SDL_GL_SetSwapInterval(1) == 0;
+    if (!renderer.init(c.asset_dir, error)) return false;
+    if (!ui.init(window, gl, c.asset_dir)) {
+      *error = "cannot start the user interface";
+      return false;
+    }
+    ui.texture_lookup = [this](const std::string& name) { return renderer.texture_id(name); };
+    audio = SdlAudioOutput::open(c.asset_dir);
+    engine.add_system(audio.get());
+    SDL_DisableScreenSaver();
+    for (int i = 0; i < SDL_NumJoysticks() && !pad; ++i)
+      if (SDL_IsGameController(i)) pad = SDL_GameControllerOpen(i);
+    last_time = now_seconds();
+    return true;
+  }
+
+  void focus_lost() {
+    // Scripted runs (screenshots, scenarios) play on whatever the desktop does.
+    if (config.fixed_frame_time) return;
+    if (hooks.on_focus_lost) hooks.on_focus_lost();
+    if (audio) audio->set_muted(true);
+  }
+  void focus_gained() {
+    if (audio) audio->set_muted(false);
+  }
+
+  void events() {
+    SDL_Event ev;
+    while (minimised ? SDL_WaitEvent(&ev) : SDL_PollEvent(&ev)) {
+      ui.process_event(ev);
+      switch (ev.type) {
+        case SDL_QUIT:
+          quit = true;
+          minimised = false;
+          break;
+        case SDL_WINDOWEVENT:
+          if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focus_lost();
+          else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focus_gained();
+          else if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED || ev.window.event == SDL_WINDOWEVENT_HIDDEN) {
+            focus_lost();
+            minimised = true;
+          } else if (ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                     ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            minimised = false;
+            last_time = now_seconds();  // nothing runs ahead for the time hidden
+          }
+          break;
+        case SDL_KEYDOWN:
+          if (ev.key.keysym.sym == SDLK_F3) overlay = !overlay;
+          if (ev.key.keysym.sym == SDLK_F12) pending_screenshot = timestamped_name();
+          break;
+        case SDL_CONTROLLERDEVICEADDED:
+          if (!pad) pad = SDL_GameControllerOpen(ev.cdevice.which);
+          break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+          if (pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == ev.cdevice.which) {
+            SDL_GameControllerClose(pad);
+            pad = nullptr;
+          }
+          break;
+        default:
+          break;
+      }
+      if (!minimised) continue;
+    }
+  }
+
+  static std::string timestamped_name() {
+    std::time_t t = std::time(nullptr);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "sitedrive-%Y%m%d-%H%M%S.png", std::localtime(&t));
+    return buf;
+  }
+
+  PlayerDriveInput gather_input() {
+    PlayerDriveInput in;
+    const Uint8* k = SDL_GetKeyboardState(nullptr);
+    bool ui_typing = ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput;
+    if (!ui_typing) {
+      if (k[SDL_SCANCODE_UP] || k[SDL_SCANCODE_W]) in.throttle = 1;
+      if (k[SDL_SCANCODE_DOWN] || k[SDL_SCANCODE_S]) in.brake = 1;
+      if (k[SDL_SCANCODE_LEFT] || k[SDL_SCANCODE_A]) in.steer -= 1;
+      if (k[SDL_SCANCODE_RIGHT] || k[SDL_SCANCODE_D]) in.steer += 1;
+      if (k[SDL_SCANCODE_SPACE]) in.handbrake = true;
+    }
+    if (pad) {
+      in.steer = std::clamp(in.steer + axis(pad, SDL_CONTROLLER_AXIS_LEFTX), -1.0f, 1.0f);
+      in.throttle = std::max(in.throttle, axis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+      in.brake = std::max(in.brake, axis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+      if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A)) in.handbrake = true;
+    }
+    // The on-screen controls of the last frame add to the keys.
+    in.throttle = std::max(in.throttle, touch_input.throttle);
+    in.brake = std::max(in.brake, touch_input.brake);
+    if (touch_input.steer != 0) in.steer = std::clamp(in.steer + touch_input.steer, -1.0f, 1.0f);
+    in.handbrake = in.handbrake || touch_input.handbrake;
+    return in;
+  }
+
+  bool ensure_target(int w, int h) {
+    if (fbo && fbo_w == w && fbo_h == h) return true;
+    if (!fbo) {
+      glGenFramebuffers(1, &fbo);
+      glGenRenderbuffers(1, &colour_rb);
+      glGenRenderbuffers(1, &depth_rb);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, colour_rb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_rb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_rb);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_rb);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    fbo_w = w;
+    fbo_h = h;
+    if (!ok) log_once(LogLevel::Warn, "offscreen-target", "off-screen frame target unavailable; drawing to the window");
+    return ok;
+  }
+
+  void draw() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    bool offscreen = ensure_target(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? fbo : 0);
+    glViewport(0, 0, w, h);
+    renderer.render(engine, w, h);
+    ui.begin_frame();
+    ui.draw_scene_ui(engine, w, h);
+    touch_input = {};
+    if (hooks.hud_state) {
+      DriveHudState hud = hooks.hud_state();
+      if (hud.visible) {
+        DriveTouchInput t = draw_driving_controls(hud, w, h);
+        touch_input = {t.throttle, t.brake, t.steer, t.handbrake};
+        draw_hud(hud, w, h);
+      }
+    }
+    if (hooks.ad_showing && hooks.ad_showing()) {
+      if (draw_house_ad(true, hooks.ad_countdown ? hooks.ad_countdown() : 0, (hooks.ad_countdown ? hooks.ad_countdown() : 0) <= 0, w, h) &&
+          hooks.ad_close)
+        hooks.ad_close();
+    }
+    if (overlay) draw_overlay();
+    ui.end_frame();
+    if (!pending_screenshot.empty()) {
+      if (renderer.save_png(pending_screenshot, w, h)) log_info("screenshot saved to " + pending_screenshot);
+      else log_warn("could not save the screenshot to " + pending_screenshot);
+      pending_screenshot.clear();
+    }
+    if (offscreen) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    SDL_GL_SwapWindow(window);
+  }
+
+  void draw_overlay() {
+    const RenderStats& s = renderer.stats();
+    PhysicsWorld* p = PhysicsWorld::of(engine);
+    ImGui::SetNextWindowPos(ImVec2(8, 8));
+    ImGui::SetNextWindowBgAlpha(0.6f);
+    ImGui::Begin("##overlay", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs);
+    ImGui::Text("frame %.2f ms (%s)", frame_ms, vsync ? "vsync" : "60 fps cap");
+    ImGui::Text("draw calls %d, triangles %d, render cpu %.2f ms", s.draw_calls, s.triangles, s.cpu_ms);
+    ImGui::Text("physics step %.3f ms", p ? p->step_time_ms() : 0.0);
+    ImGui::Text("memory %.1f MB, objects %zu", resident_mb(), engine.world().object_count());
+    ImGui::End();
+  }
+
+  void pace(double frame_start) {
+    // Vsync paces the loop where it is real; elsewhere (Xvfb, some drivers) the
+    // swap returns at once, so we sleep to the 60 fps budget ourselves.
+    double budget = 1.0 / engine.time().effective_frame_rate();
+    double spent = now_seconds() - frame_start;
+    if (spent < budget * 0.9) std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent));
+  }
+
+  bool step() {
+    double start = now_seconds();
+    events();
+    if (quit) return false;
+    double dt = config.fixed_frame_time ? 1.0 / 60 : std::clamp(start - last_time, 0.0, 0.1);
+    last_time = start;
+    if (hooks.ad_tick) hooks.ad_tick(dt);
+    PlayerDriveInput in = gather_input();
+    if (hooks.apply_drive_input) hooks.apply_drive_input(in);
+    engine.frame(dt);
+    draw();
+    frame_ms = (now_seconds() - start) * 1000.0;
+    if (!config.fixed_frame_time) pace(start);
+    return !engine.quit_requested();
+  }
+};
+
+WindowedRunner::WindowedRunner(Engine& engine, WindowHooks hooks) : impl_(std::make_unique<Impl>(engine, std::move(hooks))) {}
+WindowedRunner::~WindowedRunner() = default;
+
+bool WindowedRunner::open(const WindowConfig& config, std::string* error) { return impl_->start(config, error); }
+bool WindowedRunner::frame() { return impl_->step(); }
+bool WindowedRunner::is_open() const { return impl_->window != nullptr; }
+
+void WindowedRunner::present_only() {
+  impl_->events();
+  impl_->draw();
+}
+
+void WindowedRunner::request_screenshot(const std::string& path) { impl_->pending_screenshot = path; }
+
+bool WindowedRunner::save_screenshot(const std::string& path) {
+  impl_->pending_screenshot = path;
+  impl_->draw();
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+// WindowedRunner: the game in a real window. SDL2 window with an OpenGL 3.3 core
+// context, the frame loop of Engine.h, the GL renderer, the scene UI and the
+// driving HUD through ImGui, SDL2_mixer sound, keyboard/controller/touch input.
+//
+// Frame: events -> input -> engine.frame(dt) -> 3D -> UI -> (screenshot) -> swap.
+// Pacing: vsync where the display offers it, else a sleep to 60 fps, so a menu or
+// a paused level costs little. Losing focus or being minimised calls the
+// `on_focus_lost` hook (the game pauses) and mutes sound; while minimised no
+// frame runs at all.
+//
+//   WindowedRunner w(engine, hooks);
+//   if (!w.open(config, &err)) ...;
+//   while (w.frame()) {}
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/app/DriveInput.h"
+#include "engine/ui/imgui/DrivingHud.h"
+
+namespace engine {
+
+class Engine;
+
+struct WindowConfig {
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  std::string title = "SiteDrive";
+  std::string asset_dir = "assets";
+  // Scripted runs (screenshots, scenarios): every frame advances exactly 1/60 s,
+  // and focus changes neither pause the game nor mute it.
+  bool fixed_frame_time = false;
+};
+
+struct WindowHooks {
+  std::function<void()> on_focus_lost;
+  // Called before each engine frame with the player's merged driving input.
+  std::function<void(const PlayerDriveInput&)> apply_drive_input;
+  // What the HUD shows this frame; `visible` false hides HUD and driving controls.
+  std::function<DriveHudState()> hud_state;
+  // The house advertisement: whether one shows, its count-down, and closing it.
+  std::function<bool()> ad_showing;
+  std::function<double()> ad_countdown;
+  std::function<void()> ad_close;
+  std::function<void(double)> ad_tick;
+};
+
+class WindowedRunner {
+ public:
+  WindowedRunner(Engine& engine, WindowHooks hooks);
+  ~WindowedRunner();
+  WindowedRunner(const WindowedRunner&) = delete;
+  WindowedRunner& operator=(const WindowedRunner&) = delete;
+
+  bool open(const WindowConfig& config, std::string* error);
+  // One frame; false once the window was closed or the game asked to quit.
+  bool frame();
+  // Draws the current state again without advancing the game (a scenario's frame
+  // was already run by the scenario runner).
+  void present_only();
+  // Saves the picture of the next frame drawn (or, with `now`, of the last one).
+  bool save_screenshot(const std::string& path);
+  void request_screenshot(const std::string& path);
+  bool is_open() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
