@@ -223,6 +223,7 @@ struct ScenarioRunner::Impl {
     } else if (s.contains("screenshot")) {
       host.screenshot(str(s, "screenshot"));
     } else if (s.contains("expect")) {
+      if (s.contains("tol") && (!s["tol"].is_number() || s["tol"].get<double>() < 0)) bad("tol must be a number of at least 0");
       expect(s["expect"], s.value("tol", 0.01));
     } else {
       bad("unknown step " + show(s));
@@ -391,7 +392,13 @@ struct ScenarioRunner::Impl {
 
   void expect(const json& ex, double tol) {
     if (!ex.is_object()) bad("expect needs a map");
-    for (auto& [key, v] : ex.items()) expect_one(key, v, tol);
+    // The tolerance belongs to the step; one written inside the map counts too.
+    if (ex.contains("tol")) {
+      if (!ex["tol"].is_number() || ex["tol"].get<double>() < 0) bad("tol must be a number of at least 0");
+      tol = ex["tol"].get<double>();
+    }
+    for (auto& [key, v] : ex.items())
+      if (key != "tol") expect_one(key, v, tol);
   }
 
   void expect_one(const std::string& key, const json& v, double tol) {
