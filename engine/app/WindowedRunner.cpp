@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/ImageIo.h"
 #include "engine/ui/imgui/HouseAdOverlay.h"
 #include "engine/ui/imgui/UiRenderer.h"
 
@@ -65,7 +66,14 @@ struct WindowedRunner::Impl {
   // Frames are drawn off screen and then copied to the window, so a screenshot
   // reads our own pixels even where another window covers ours.
   GLuint fbo = 0, colour_rb = 0, depth_rb = 0;
+  // The 3D picture alone, kept so a paused game or an idle menu need not draw
+  // the world again every frame (software GL burns many cores on it).
+  GLuint scene_fbo = 0, scene_colour = 0, scene_depth = 0;
   int fbo_w = 0, fbo_h = 0;
+  double last_input_time = 0;
+  double last_scene_render = -1;
+  bool input_this_frame = false;
+  bool driving = false;
 
   Impl(Engine& e, WindowHooks h) : engine(e), hooks(std::move(h)) {}
 
@@ -73,9 +81,10 @@ struct WindowedRunner::Impl {
     if (audio) engine.remove_system(audio.get());
     audio.reset();
     if (gl) {
-      if (fbo) glDeleteFramebuffers(1, &fbo);
-      if (colour_rb) glDeleteRenderbuffers(1, &colour_rb);
-      if (depth_rb) glDeleteRenderbuffers(1, &depth_rb);
+      GLuint fbos[] = {fbo, scene_fbo};
+      GLuint rbs[] = {colour_rb, depth_rb, scene_colour, scene_depth};
+      glDeleteFramebuffers(2, fbos);
+      glDeleteRenderbuffers(4, rbs);
       ui.shutdown();
       renderer.shutdown();
       SDL_GL_DeleteContext(gl);
@@ -138,8 +147,20 @@ struct WindowedRunner::Impl {
 
   void events() {
     SDL_Event ev;
+    input_this_frame = false;
     while (minimised ? SDL_WaitEvent(&ev) : SDL_PollEvent(&ev)) {
       ui.process_event(ev);
+      switch (ev.type) {
+        case SDL_KEYDOWN: case SDL_KEYUP: case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEMOTION:
+        case SDL_MOUSEWHEEL: case SDL_FINGERDOWN: case SDL_FINGERUP: case SDL_FINGERMOTION:
+        case SDL_CONTROLLERBUTTONDOWN: case SDL_CONTROLLERBUTTONUP: case SDL_CONTROLLERAXISMOTION:
+        case SDL_WINDOWEVENT:
+          input_this_frame = true;
+          last_input_time = now_seconds();
+          break;
+        default:
+          break;
+      }
       switch (ev.type) {
         case SDL_QUIT:
           quit = true;
@@ -209,26 +230,57 @@ struct WindowedRunner::Impl {
     return in;
   }
 
-  bool ensure_target(int w, int h) {
-    if (fbo && fbo_w == w && fbo_h == h) return true;
-    if (!fbo) {
-      glGenFramebuffers(1, &fbo);
-      glGenRenderbuffers(1, &colour_rb);
-      glGenRenderbuffers(1, &depth_rb);
+  static bool build_target(GLuint& f, GLuint& colour, GLuint& depth, int w, int h) {
+    if (!f) {
+      glGenFramebuffers(1, &f);
+      glGenRenderbuffers(1, &colour);
+      glGenRenderbuffers(1, &depth);
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, colour_rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_rb);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_rb);
+    glBindFramebuffer(GL_FRAMEBUFFER, f);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ok;
+  }
+
+  bool ensure_target(int w, int h) {
+    if (fbo && fbo_w == w && fbo_h == h) return true;
+    bool ok = build_target(fbo, colour_rb, depth_rb, w, h) && build_target(scene_fbo, scene_colour, scene_depth, w, h);
     fbo_w = w;
     fbo_h = h;
+    last_scene_render = -1;
     if (!ok) log_once(LogLevel::Warn, "offscreen-target", "off-screen frame target unavailable; drawing to the window");
     return ok;
+  }
+
+  // The world needs drawing again unless the game stands still: paused (or a
+  // menu with nothing driven), no input this frame, and drawn not long ago.
+  bool world_needs_drawing(double now) const {
+    bool still = engine.time().time_scale == 0 || !driving;
+    return !still || input_this_frame || last_scene_render < 0 || now - last_scene_render > 0.5 ||
+           config.fixed_frame_time;
+  }
+
+  bool save_frame_png(const std::string& path, int w, int h) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    PixelImage bottom_up{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4)};
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    PixelImage img{w, h, std::vector<uint8_t>(bottom_up.rgba.size())};
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) std::copy_n(&bottom_up.rgba[(h - 1 - y) * row], row, &img.rgba[y * row]);
+    std::string err;
+    if (!write_png(path, img, 3, &err)) {
+      log_warn("screenshot: " + err);
+      return false;
+    }
+    return true;
   }
 
   void draw() {
@@ -236,14 +288,31 @@ struct WindowedRunner::Impl {
     SDL_GL_GetDrawableSize(window, &w, &h);
     if (w <= 0 || h <= 0) return;
     bool offscreen = ensure_target(w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? fbo : 0);
-    glViewport(0, 0, w, h);
-    renderer.render(engine, w, h);
+    double now = now_seconds();
+    if (!offscreen) {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glViewport(0, 0, w, h);
+      renderer.render(engine, w, h);
+    } else {
+      if (world_needs_drawing(now)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+        glViewport(0, 0, w, h);
+        renderer.render(engine, w, h);
+        last_scene_render = now;
+      }
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+      glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+      glViewport(0, 0, w, h);
+    }
     ui.begin_frame();
     ui.draw_scene_ui(engine, w, h);
     touch_input = {};
+    driving = false;
     if (hooks.hud_state) {
       DriveHudState hud = hooks.hud_state();
+      driving = hud.visible;
       if (hud.visible) {
         DriveTouchInput t = draw_driving_controls(hud, w, h);
         touch_input = {t.throttle, t.brake, t.steer, t.handbrake};
@@ -258,7 +327,8 @@ struct WindowedRunner::Impl {
     if (overlay) draw_overlay();
     ui.end_frame();
     if (!pending_screenshot.empty()) {
-      if (renderer.save_png(pending_screenshot, w, h)) log_info("screenshot saved to " + pending_screenshot);
+      bool saved = offscreen ? save_frame_png(pending_screenshot, w, h) : renderer.save_png(pending_screenshot, w, h);
+      if (saved) log_info("screenshot saved to " + pending_screenshot);
       else log_warn("could not save the screenshot to " + pending_screenshot);
       pending_screenshot.clear();
     }
@@ -287,10 +357,14 @@ struct WindowedRunner::Impl {
 
   void pace(double frame_start) {
     // Vsync paces the loop where it is real; elsewhere (Xvfb, some drivers) the
-    // swap returns at once, so we sleep to the 60 fps budget ourselves.
-    double budget = 1.0 / engine.time().effective_frame_rate();
-    double spent = now_seconds() - frame_start;
-    if (spent < budget * 0.9) std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent));
+    // swap returns at once, so we wait out the frame budget ourselves. A game
+    // standing still (paused, or a menu) with no input for a second drops to
+    // 10 fps; any input wakes the loop at once.
+    double now = now_seconds();
+    bool still = engine.time().time_scale == 0 || !driving;
+    double fps = still && now - last_input_time > 1.0 ? 10.0 : engine.time().effective_frame_rate();
+    double wait = 1.0 / fps - (now - frame_start);
+    if (wait > 0.001) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait * 1000));
   }
 
   bool step() {
