@@ -52,6 +52,7 @@ void GameObject::set_parent(const ObjectRef& parent, bool keep_world_pose) {
     v.erase(std::remove(v.begin(), v.end(), ref()), v.end());
   }
   parent_ = parent;
+  ++world_->hierarchy_version_;
   if (auto* p = parent.get()) p->children_.push_back(ref());
   if (keep_world_pose) {
     transform_.set_position(wp);

@@ -21,7 +21,10 @@ class Transform {
   Vec3 local_scale() const { return local_scale_; }
   void set_local_position(Vec3 p);
   void set_local_rotation(Quat q);
-  void set_local_scale(Vec3 s) { local_scale_ = s; }
+  void set_local_scale(Vec3 s) {
+    local_scale_ = s;
+    ++change_count_;
+  }
   void set_local_euler(Vec3 pitch_yaw_roll) { set_local_rotation(Quat::euler(pitch_yaw_roll)); }
 
   Vec3 position() const;  // world
@@ -46,7 +49,8 @@ class Transform {
   Vec3 inverse_transform_point(Vec3 world) const;
   Mat4 world_matrix() const;
 
-  // Bumped on every change, so physics can tell a teleport from its own motion.
+  // Bumped on every change of position, rotation or scale, so physics can tell a
+  // teleport from its own motion and skip objects that did not change.
   uint32_t change_count() const { return change_count_; }
 
  private:

@@ -60,6 +60,8 @@ class World {
     return o && o->live_ ? o : nullptr;
   }
   size_t object_count() const { return alive_; }
+  // Bumped whenever an object changes parent, so caches of parent chains know to look again.
+  uint64_t hierarchy_version() const { return hierarchy_version_; }
   std::vector<ObjectRef> roots() const;
 
  private:
@@ -78,6 +80,7 @@ class World {
   bool order_dirty_ = false;
   std::vector<ObjectId> hooked_[3];  // fixed_update, update, late_update
   bool hooks_dirty_ = false;
+  uint64_t hierarchy_version_ = 0;
 };
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 // Collider: the shape of an object for the physics world. Concrete shapes
 // (BoxCollider) derive from it.
 //
-// Where a collider goes depends on the objects around it, re-evaluated every step:
+// Where a collider goes depends on the objects around it, re-evaluated at a step
+// whenever one of them, its fields or the bodies in the world changed:
 //   - on an object with a RigidBody, or below one (nearest ancestor with an active
 //     RigidBody), a solid collider is part of that body's compound shape and moves
 //     with it; a vehicle's child boxes are its body;
@@ -15,6 +16,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -65,6 +67,22 @@ class Collider : public Component {
   bool pose_valid_ = false;
   Vec3 pose_position_{};
   Quat pose_rotation_{};
+  uint64_t moved_ = 0;  // physics epoch of its last change in Bullet
+  // What its place in Bullet was worked out from, so that an unchanged collider is skipped.
+  bool sync_valid_ = false;
+  uint64_t synced_topology_ = 0;  // hierarchy and body-set versions
+  uint64_t synced_chain_ = 0;     // sum of change counts of its transform and its parents'
+  bool synced_trigger_ = false;
+  Vec3 synced_center_{};
+  Vec3 synced_scale_{};
+  // A trigger's last overlap tests, one per Bullet object near it.
+  struct Touching {
+    const btCollisionObject* other = nullptr;
+    uint64_t tested = 0;             // epoch of the test
+    std::vector<uint64_t> touched;   // serials of the colliders of `other` it touched
+    bool seen = false;
+  };
+  std::vector<Touching> touching_;
 };
 
 }  // namespace engine

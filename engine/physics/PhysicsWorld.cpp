@@ -1,10 +1,12 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <functional>
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -40,12 +42,77 @@ bool same_pose(Vec3 a, Quat ar, Vec3 b, Quat br) {
 
 Vec3 mul(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 
+// Changes whenever the transform of the object or of one of its parents changes
+// (each count only grows), as long as its parents stay the same.
+uint64_t chain_stamp(const GameObject& object) {
+  uint64_t sum = 0;
+  for (const GameObject* o = &object; o; o = o->parent_object()) sum += o->transform().change_count();
+  return sum;
+}
+
+// What a Bullet object of ours is, kept in its user index; its user pointer is the component.
+enum ObjectKind : int {
+  kBodyObject = 0x5D01,     // a RigidBody's btRigidBody
+  kStaticObject = 0x5D02,   // a static collider
+  kFixedTrigger = 0x5D03,   // a trigger with no body above it
+  kMovingTrigger = 0x5D04,  // a trigger that follows a body
+};
+
+bool is_trigger_object(const btCollisionObject* o) {
+  return o->getUserIndex() == kFixedTrigger || o->getUserIndex() == kMovingTrigger;
+}
+
+using PoseKey = std::array<float, 12>;
+PoseKey pose_key(const btTransform& t) {
+  const btMatrix3x3& m = t.getBasis();
+  const btVector3& o = t.getOrigin();
+  return {m[0].x(), m[0].y(), m[0].z(), m[1].x(), m[1].y(), m[1].z(),
+          m[2].x(), m[2].y(), m[2].z(), o.x(), o.y(), o.z()};
+}
+
+// Trigger pairs sit in the pair cache, so that each trigger knows what is near it,
+// but the step computes no contacts for them: their overlaps are tested after it.
+// (A near callback, not needsCollision: Bullet's box-box test asks needsCollision
+// too, also for the overlap tests themselves.)
+void step_near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (is_trigger_object(a) || is_trigger_object(b)) return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+// The usual group and mask test, except for triggers: they keep a mask of 0 (rays
+// and contact tests pass through them) and pair with any object of ours that could
+// make a trigger pair with them, that is when one of the two moves with a body.
+struct PairFilter final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    if (!is_trigger_object(a) && !is_trigger_object(b))
+      return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
+             (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
+    auto ours = [](const btCollisionObject* o) {
+      int k = o->getUserIndex();
+      return k == kBodyObject || k == kStaticObject || k == kFixedTrigger || k == kMovingTrigger;
+    };
+    auto moves = [](const btCollisionObject* o) {
+      return o->getUserIndex() == kBodyObject || o->getUserIndex() == kMovingTrigger;
+    };
+    return ours(a) && ours(b) && (moves(a) || moves(b));
+  }
+};
+
 }  // namespace
 
 PhysicsWorld::PhysicsWorld() {
+  pair_filter_ = std::make_unique<PairFilter>();
+  ghost_pairs_ = std::make_unique<btGhostPairCallback>();
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  dispatcher_->setNearCallback(step_near_callback);
   broadphase_ = std::make_unique<btDbvtBroadphase>();
+  broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(pair_filter_.get());
+  broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(ghost_pairs_.get());
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(to_bt(gravity_));
@@ -118,6 +185,7 @@ void PhysicsWorld::add_collider(Collider& c) {
   c.serial_ = next_serial_++;
   c.mode_ = kNone;
   c.body_ = nullptr;
+  c.sync_valid_ = false;
   colliders_.push_back(&c);
   by_serial_[c.serial_] = &c;
   // It goes into Bullet at the next sync, once every component of the object is enabled.
@@ -144,11 +212,14 @@ void PhysicsWorld::add_body(RigidBody& rb) {
     }
   rb.physics_ = this;
   bodies_.push_back(&rb);
+  ++bodies_version_;
   Transform& t = rb.transform();
   btTransform tr = to_bt(t.position(), t.rotation());
   btRigidBody* b = rb.body_.get();
+  b->setUserIndex(kBodyObject);
   b->setWorldTransform(tr);
   b->setInterpolationWorldTransform(tr);
+  rb.synced_pose_ = pose_key(tr);
   rb.applied_kinematic_ = !rb.is_kinematic_;  // forces the flags to be set up
   apply_body_settings(rb);
   rb.shape_dirty_ = true;
@@ -162,6 +233,7 @@ void PhysicsWorld::remove_body(RigidBody& rb) {
     if (c->body_ == &rb) detach(*c);  // they find their new place at the next sync
   remove_body_from_world(rb);
   std::erase(bodies_, &rb);
+  ++bodies_version_;
   rb.physics_ = nullptr;
 }
 
@@ -169,6 +241,7 @@ void PhysicsWorld::add_body_to_world(RigidBody& rb) {
   if (rb.in_world_) return;
   world_->addRigidBody(rb.body_.get());
   rb.in_world_ = true;
+  rb.moved_ = ++epoch_;
   apply_gravity(rb);  // addRigidBody sets the world's gravity on its own
   rb.body_->activate(true);
 }
@@ -204,6 +277,7 @@ void PhysicsWorld::apply_body_settings(RigidBody& rb) {
       b->setWorldTransform(tr);
       b->setInterpolationWorldTransform(tr);
       rb.written_change_count_ = t.change_count();
+      rb.synced_pose_ = pose_key(tr);
     }
     b->setLinearVelocity(btVector3(0, 0, 0));
     b->setAngularVelocity(btVector3(0, 0, 0));
@@ -273,13 +347,21 @@ void PhysicsWorld::sync_from_scene() {
     Transform& t = rb->transform();
     if (rb->is_kinematic_) {
       // Only the world transform: Bullet derives the kinematic velocity from the move.
-      b->setWorldTransform(to_bt(t.position(), t.rotation()));
+      btTransform tr = to_bt(t.position(), t.rotation());
+      PoseKey k = pose_key(tr);
+      if (k != pose_key(b->getWorldTransform())) {
+        b->setWorldTransform(tr);
+        rb->moved_ = ++epoch_;
+      }
+      rb->synced_pose_ = k;
     } else if (t.change_count() != rb->written_change_count_) {
       btTransform tr = to_bt(t.position(), t.rotation());
       b->setWorldTransform(tr);
       b->setInterpolationWorldTransform(tr);
       b->activate(true);
       rb->written_change_count_ = t.change_count();
+      rb->synced_pose_ = pose_key(tr);
+      rb->moved_ = ++epoch_;
     }
   }
   for (Collider* c : colliders_) sync_collider(*c);
@@ -290,14 +372,26 @@ void PhysicsWorld::sync_from_scene() {
     apply_mass(*rb);
     rb->body_->activate(true);
     rb->shape_dirty_ = false;
+    rb->moved_ = ++epoch_;
   }
 }
 
 void PhysicsWorld::sync_collider(Collider& c) {
+  // Unchanged since the last sync: same bodies and parents, same transforms up the
+  // chain, same fields. Then its place in Bullet is still right.
+  GameObject& obj = c.game_object();
+  const uint64_t topology = obj.world().hierarchy_version() + bodies_version_;
+  const uint64_t chain = chain_stamp(obj);
+  if (c.sync_valid_ && c.synced_topology_ == topology && c.synced_chain_ == chain &&
+      c.synced_trigger_ == c.is_trigger && c.synced_center_ == c.center &&
+      c.shape_dimensions(c.synced_scale_) == c.dims_)
+    return;
+
   RigidBody* body = find_body(c);
   Mode want = c.is_trigger ? kTrigger : (body ? kCompound : kStatic);
   Transform& t = c.transform();
-  Vec3 dims = c.shape_dimensions(t.lossy_scale());
+  Vec3 scale = t.lossy_scale();
+  Vec3 dims = c.shape_dimensions(scale);
   if (!c.shape_ || !(dims == c.dims_)) {
     detach(c);
     c.shape_ = c.create_shape(dims);
@@ -307,6 +401,12 @@ void PhysicsWorld::sync_collider(Collider& c) {
     detach(c);
     attach(c, want, body);
   }
+  c.sync_valid_ = true;
+  c.synced_topology_ = topology;
+  c.synced_chain_ = chain;
+  c.synced_trigger_ = c.is_trigger;
+  c.synced_center_ = c.center;
+  c.synced_scale_ = scale;
   if (want != kCompound) {
     place_standalone(c);
     return;
@@ -345,36 +445,52 @@ void PhysicsWorld::place_standalone(Collider& c) {
   c.pose_position_ = p;
   c.pose_rotation_ = r;
   c.pose_valid_ = true;
-  if (c.mode_ == kStatic && c.object_->getBroadphaseHandle()) wake_touching(c.object_.get());
+  c.moved_ = ++epoch_;
+  if (c.object_->getBroadphaseHandle()) {
+    world_->updateSingleAabb(c.object_.get());  // pairs at the new place at once
+    if (c.mode_ == kStatic) wake_touching(c.object_.get());
+  }
 }
 
 void PhysicsWorld::attach(Collider& c, Mode mode, RigidBody* body) {
   c.mode_ = mode;
   c.body_ = body;
   c.pose_valid_ = false;
+  c.moved_ = ++epoch_;
   shape_owner_[c.shape_.get()] = &c;
   if (mode == kCompound) {
     body->compound_->addChildShape(btTransform::getIdentity(), c.shape_.get());
     body->shape_dirty_ = true;
     return;
   }
-  c.object_ = std::make_unique<btCollisionObject>();
+  if (mode == kTrigger) {
+    // A ghost keeps the list of objects near it, from the pair cache (see PairFilter).
+    c.object_ = std::make_unique<btGhostObject>();
+    c.object_->setUserIndex(body ? kMovingTrigger : kFixedTrigger);
+  } else {
+    c.object_ = std::make_unique<btCollisionObject>();
+    c.object_->setUserIndex(kStaticObject);
+  }
   c.object_->setCollisionShape(c.shape_.get());
   c.object_->setUserPointer(&c);
   place_standalone(c);
   if (mode == kTrigger) {
-    // Collision-only: no pairs in the simulation (mask 0); overlaps are queried after each step.
+    // Collision-only: no contacts in the simulation; overlaps are tested after each step.
     c.object_->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
     world_->addCollisionObject(c.object_.get(), btBroadphaseProxy::SensorTrigger, 0);
   } else {
     c.object_->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     world_->addCollisionObject(c.object_.get(), btBroadphaseProxy::StaticFilter,
                                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    // Asleep, as Bullet keeps its static bodies: a body resting on it costs nothing
+    // until either is woken.
+    c.object_->setActivationState(ISLAND_SLEEPING);
     wake_touching(c.object_.get());
   }
 }
 
 void PhysicsWorld::detach(Collider& c) {
+  c.sync_valid_ = false;
   if (c.mode_ == kNone) return;
   if (c.mode_ == kCompound) {
     RigidBody* body = c.body_;
@@ -389,6 +505,7 @@ void PhysicsWorld::detach(Collider& c) {
     c.object_.reset();
   }
   shape_owner_.erase(c.shape_.get());
+  c.touching_.clear();
   c.mode_ = kNone;
   c.body_ = nullptr;
   c.pose_valid_ = false;
@@ -452,10 +569,15 @@ void PhysicsWorld::after_step() {
     if (rb->drag_ > 0) b->setLinearVelocity(b->getLinearVelocity() / (1 + rb->drag_ * dt));
     if (rb->angular_drag_ > 0) b->setAngularVelocity(b->getAngularVelocity() / (1 + rb->angular_drag_ * dt));
     const btTransform& tr = b->getWorldTransform();
+    PoseKey k = pose_key(tr);
     Transform& t = rb->transform();
+    if (k == rb->synced_pose_ && t.change_count() == rb->written_change_count_) continue;  // at rest
     t.set_position(from_bt(tr.getOrigin()));
     t.set_rotation(from_bt(tr.getRotation()));
     rb->written_change_count_ = t.change_count();
+    rb->synced_pose_ = k;
+    rb->moved_ = ++epoch_;
+    world_->updateSingleAabb(b);  // its overlaps are tested at the new pose
   }
 }
 
@@ -480,11 +602,27 @@ bool PhysicsWorld::qualifies(const Collider& trigger, const Collider& other) con
   return !doomed(other.game_object());
 }
 
-std::vector<PhysicsWorld::TriggerEvent> PhysicsWorld::collect_overlaps() {
-  // Triggers take the poses just written back, then the overlap tests see them.
-  for (Collider* c : colliders_)
-    if (c->mode_ == kTrigger) place_standalone(*c);
-  world_->updateAabbs();
+uint64_t PhysicsWorld::moved_epoch(const btCollisionObject* o) const {
+  switch (o->getUserIndex()) {
+    case kBodyObject:
+      return static_cast<const RigidBody*>(o->getUserPointer())->moved_;
+    case kStaticObject:
+    case kFixedTrigger:
+    case kMovingTrigger:
+      return static_cast<const Collider*>(o->getUserPointer())->moved_;
+    default:
+      return UINT64_MAX;  // not ours: never trusted
+  }
+}
+
+// The colliders near `trigger` (its ghost's pairs) that touch it at the current
+// poses, into now_. A pair whose two sides have not moved since its last test
+// keeps that test's result.
+void PhysicsWorld::test_overlaps(Collider& trigger) {
+  auto* ghost = static_cast<btGhostObject*>(trigger.object_.get());
+  auto& cache = trigger.touching_;
+  const int near_count = ghost->getNumOverlappingObjects();
+  if (near_count == 0 && cache.empty()) return;
 
   struct Touches : btCollisionWorld::ContactResultCallback {
     std::vector<std::pair<const btCollisionShape*, const btCollisionShape*>> found;
@@ -496,31 +634,61 @@ std::vector<PhysicsWorld::TriggerEvent> PhysicsWorld::collect_overlaps() {
     }
   };
 
-  std::set<PairKey> now;
-  for (Collider* c : colliders_) {
-    if (c->mode_ != kTrigger || doomed(c->game_object())) continue;
-    Touches touches;
-    world_->contactTest(c->object_.get(), touches);
-    for (auto [sa, sb] : touches.found) {
-      Collider* a = owner_of(sa);
-      Collider* b = owner_of(sb);
-      Collider* other = a == c ? b : (b == c ? a : nullptr);
-      if (!other || !qualifies(*c, *other)) continue;
-      now.insert(std::minmax(c->serial_, other->serial_));
+  for (auto& e : cache) e.seen = false;
+  for (int j = 0; j < near_count; ++j) {
+    btCollisionObject* other = ghost->getOverlappingObject(j);
+    auto it = std::find_if(cache.begin(), cache.end(), [&](const Collider::Touching& e) { return e.other == other; });
+    if (it == cache.end()) {
+      cache.push_back({other, 0, {}, false});
+      it = cache.end() - 1;
     }
+    Collider::Touching& e = *it;
+    e.seen = true;
+    if (e.tested == 0 || e.tested < std::max(trigger.moved_, moved_epoch(other))) {
+      Touches touches;
+      world_->contactPairTest(ghost, other, touches);
+      e.touched.clear();
+      for (auto [sa, sb] : touches.found) {
+        Collider* a = owner_of(sa);
+        Collider* b = owner_of(sb);
+        Collider* side = a == &trigger ? b : (b == &trigger ? a : nullptr);
+        if (side) e.touched.push_back(side->serial_);
+      }
+      e.tested = epoch_;
+    }
+    for (uint64_t serial : e.touched)
+      if (Collider* c = registered(serial); c && qualifies(trigger, *c)) now_.push_back(std::minmax(trigger.serial_, serial));
   }
+  std::erase_if(cache, [](const Collider::Touching& e) { return !e.seen; });
+}
+
+std::vector<PhysicsWorld::TriggerEvent> PhysicsWorld::collect_overlaps() {
+  // Triggers that follow bodies take the poses just written back, then the tests see them.
+  for (Collider* c : colliders_) {
+    if (c->mode_ != kTrigger || !c->body_) continue;
+    uint64_t chain = chain_stamp(c->game_object());
+    if (c->sync_valid_ && chain == c->synced_chain_) continue;  // its body did not move
+    place_standalone(*c);
+    c->synced_chain_ = chain;
+  }
+
+  now_.clear();
+  for (Collider* c : colliders_)
+    if (c->mode_ == kTrigger && !doomed(c->game_object())) test_overlaps(*c);
+  std::sort(now_.begin(), now_.end());
+  now_.erase(std::unique(now_.begin(), now_.end()), now_.end());
 
   std::vector<TriggerEvent> events;
   for (const PairKey& p : pairs_) {
-    if (now.count(p)) continue;
+    if (std::binary_search(now_.begin(), now_.end(), p)) continue;
     Collider* a = registered(p.first);
     Collider* b = registered(p.second);
     // A side being destroyed leaves without a word.
     if (a && b && !doomed(a->game_object()) && !doomed(b->game_object())) events.push_back({false, p});
   }
-  for (const PairKey& p : now)
-    if (!pairs_.count(p)) events.push_back({true, p});
-  pairs_ = std::move(now);
+  for (const PairKey& p : now_)
+    if (!std::binary_search(pairs_.begin(), pairs_.end(), p)) events.push_back({true, p});
+  pairs_.swap(now_);
   return events;
 }
 

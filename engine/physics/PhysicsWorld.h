@@ -23,13 +23,18 @@
 // whose collider is disabled, deactivated or destroyed (from the destroy call on)
 // is dropped without an exit; the collider enters afresh once it is back.
 //
+// Costs follow what changes: a collider whose object, parents, fields and bodies
+// are as at the last step is not looked at again, a body at rest writes nothing
+// back, static colliders sleep like Bullet's static bodies, and a trigger tests
+// only the objects the broadphase finds near it, keeping the result of a pair
+// neither side of which has moved since its last test.
+//
 // A frame that asks for more than max_steps_per_frame() steps (a long hitch) runs
 // that many and drops the rest of its time, so the game never falls behind for good.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -46,6 +51,8 @@ class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btCollisionObject;
 class btCollisionShape;
+class btGhostPairCallback;
+struct btOverlapFilterCallback;
 
 namespace engine {
 
@@ -126,6 +133,8 @@ class PhysicsWorld : public EngineSystem {
   void wake_touching(btCollisionObject* object);
   void after_step();
   std::vector<TriggerEvent> collect_overlaps();
+  void test_overlaps(Collider& trigger);
+  uint64_t moved_epoch(const btCollisionObject* object) const;
   void dispatch(const TriggerEvent& e);
   void deliver(Collider& self, uint64_t self_serial, uint64_t other_serial, bool enter);
   Collider* registered(uint64_t serial) const;
@@ -133,6 +142,8 @@ class PhysicsWorld : public EngineSystem {
   bool qualifies(const Collider& trigger, const Collider& other) const;
 
   // Created in this order and destroyed in the reverse one.
+  std::unique_ptr<btOverlapFilterCallback> pair_filter_;
+  std::unique_ptr<btGhostPairCallback> ghost_pairs_;
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
@@ -146,12 +157,15 @@ class PhysicsWorld : public EngineSystem {
   double step_time_ms_ = 0;
   uint64_t step_count_ = 0;
   uint64_t next_serial_ = 1;
+  uint64_t epoch_ = 0;           // counts changes of poses and shapes in Bullet
+  uint64_t bodies_version_ = 0;  // bumped when a body joins or leaves
 
   std::vector<Collider*> colliders_;  // in registration order
   std::vector<RigidBody*> bodies_;
   std::unordered_map<uint64_t, Collider*> by_serial_;
   std::unordered_map<const btCollisionShape*, Collider*> shape_owner_;  // shapes in the world
-  std::set<PairKey> pairs_;  // trigger pairs overlapping after the last step
+  std::vector<PairKey> pairs_;  // trigger pairs overlapping after the last step, sorted
+  std::vector<PairKey> now_;    // reused by collect_overlaps
 };
 
 // Registers RigidBody and BoxCollider with the type registry (install does it too).

@@ -14,6 +14,7 @@
 // bt_body() is the Bullet body for the vehicle package; it lives as long as the
 // component and is in the world while the component is active and enabled.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -83,6 +84,8 @@ class RigidBody : public Component {
   bool applied_kinematic_ = false;
   bool applied_gravity_ = true;
   uint32_t written_change_count_ = 0;  // transform change count after our last write
+  std::array<float, 12> synced_pose_{};  // Bullet pose (basis, origin) the transform last matched
+  uint64_t moved_ = 0;                   // physics epoch of its last move or change of shape
 };
 
 }  // namespace engine

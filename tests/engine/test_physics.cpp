@@ -2,6 +2,7 @@
 // events on both sides, drag, kinematic bodies, teleports, ray casts.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,78 @@ TEST_F(PhysicsTest, ChildCollidersAreTheBodyAndChildTriggersMoveWithIt) {
   truck.get()->transform().set_position({0, 5, -12});  // bumper at z = -10
   frames(2);
   EXPECT_EQ(take(), (Log{"Bumper enter BoxCollider:Wall", "Truck enter BoxCollider:Wall", "Wall enter BoxCollider:Bumper"}));
+}
+
+TEST_F(PhysicsTest, TriggerAndSleepingBodyKeepTheirOverlapUntilOneMoves) {
+  add({.name = "Floor", .size = {10, 1, 10}});  // top at 0.5
+  ObjectRef crate = add({.name = "Crate", .pos = {0, 1, 0}, .body = Body::Dynamic});
+  ObjectRef zone = add({.name = "Zone", .pos = {0, 1, 20}, .size = {2, 2, 2}, .trigger = true});
+  live();
+  frames(180);
+  ASSERT_TRUE(body(crate)->sleeping());
+  take();
+
+  zone.get()->transform().set_position({0, 1, 0});
+  frames(2);
+  EXPECT_EQ(take(), (Log{"Zone enter BoxCollider:Crate", "Crate enter BoxCollider:Zone"}));
+  frames(30);
+  EXPECT_TRUE(take().empty());
+  EXPECT_TRUE(body(crate)->sleeping());  // a trigger does not wake what it covers
+
+  // Just clear of the crate: still near it, no longer touching.
+  zone.get()->transform().set_position({1.52f, 1, 0});
+  frames(2);
+  EXPECT_EQ(take(), (Log{"Zone exit BoxCollider:Crate", "Crate exit BoxCollider:Zone"}));
+  zone.get()->transform().set_position({1.2f, 1, 0});
+  frames(2);
+  EXPECT_EQ(take(), (Log{"Zone enter BoxCollider:Crate", "Crate enter BoxCollider:Zone"}));
+}
+
+TEST_F(PhysicsTest, ColliderFieldsParentsAndBodiesChangedByGameCodeCountAtTheNextStep) {
+  ObjectRef base = add({.name = "Base", .pos = {0, -2, 0}, .collider = false});
+  ObjectRef shelf = add({.name = "Shelf", .pos = {0, 3, 0}, .collider = false});
+  ObjectRef floor = add({.name = "Floor", .size = {10, 1, 10}});
+  live();
+  frames(1);
+  auto top = [&]() -> float {
+    auto hit = physics.raycast({0, 20, 0}, {0, -20, 0});
+    return hit ? hit->point.y : -100.0f;
+  };
+  ASSERT_NEAR(top(), 0.5f, 0.01f);
+
+  BoxCollider* b = box(floor);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    float top;
+  };
+  const std::vector<Case> cases = {
+      {"size", [&] { b->size = {10, 3, 10}; }, 1.5f},
+      {"center", [&] { b->center = {0, 1, 0}; }, 2.5f},
+      {"trigger", [&] { b->is_trigger = true; }, -100.0f},
+      {"solid again", [&] { b->is_trigger = false; }, 2.5f},
+      {"parent", [&] { floor.get()->set_parent(base); }, 0.5f},
+      {"other parent", [&] { floor.get()->set_parent(shelf); }, 5.5f},
+      {"parent moves", [&] { shelf.get()->transform().set_position({0, 1, 0}); }, 3.5f},
+      {"parent scales", [&] { shelf.get()->transform().set_local_scale({1, 2, 1}); }, 6.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    frames(2);
+    EXPECT_NEAR(top(), c.top, 0.01f);
+  }
+
+  // A body put on the parent takes the floor in; without it the floor is static again.
+  EXPECT_EQ(b->role(), Collider::Role::Static);
+  auto* rb = shelf.get()->add_component<RigidBody>();
+  rb->set_use_gravity(false);
+  frames(2);
+  EXPECT_EQ(b->role(), Collider::Role::BodyPart);
+  EXPECT_EQ(b->attached_rigidbody(), rb);
+  rb->set_enabled(false);
+  frames(2);
+  EXPECT_EQ(b->role(), Collider::Role::Static);
 }
 
 TEST_F(PhysicsTest, TeleportMovesADynamicBodyAndKeepsItsVelocity) {
