@@ -182,6 +182,10 @@ struct WindowedRunner::Impl {
           if (ev.key.keysym.sym == SDLK_F3) overlay = !overlay;
           if (ev.key.keysym.sym == SDLK_F12) pending_screenshot = timestamped_name();
           break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+          controller_button_as_key(ev.cbutton);
+          break;
         case SDL_CONTROLLERDEVICEADDED:
           if (!pad) pad = SDL_GameControllerOpen(ev.cdevice.which);
           break;
@@ -196,6 +200,25 @@ struct WindowedRunner::Impl {
       }
       if (!minimised) continue;
     }
+  }
+
+  // The panels' buttons answer keys; a controller presses them through the same keys:
+  // Start pauses and resumes, A takes the panel's main action, B restarts, Back goes home.
+  static void controller_button_as_key(const SDL_ControllerButtonEvent& b) {
+    SDL_Keycode key = SDLK_UNKNOWN;
+    switch (b.button) {
+      case SDL_CONTROLLER_BUTTON_START: key = SDLK_ESCAPE; break;
+      case SDL_CONTROLLER_BUTTON_A: key = SDLK_RETURN; break;
+      case SDL_CONTROLLER_BUTTON_B: key = SDLK_BACKSPACE; break;
+      case SDL_CONTROLLER_BUTTON_BACK: key = SDLK_HOME; break;
+      default: return;
+    }
+    SDL_Event k{};
+    k.type = b.type == SDL_CONTROLLERBUTTONDOWN ? SDL_KEYDOWN : SDL_KEYUP;
+    k.key.state = b.type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    k.key.keysym.sym = key;
+    k.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&k);
   }
 
   static std::string timestamped_name() {
@@ -220,7 +243,7 @@ struct WindowedRunner::Impl {
       in.steer = std::clamp(in.steer + axis(pad, SDL_CONTROLLER_AXIS_LEFTX), -1.0f, 1.0f);
       in.throttle = std::max(in.throttle, axis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
       in.brake = std::max(in.brake, axis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-      if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A)) in.handbrake = true;
+      if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_X)) in.handbrake = true;
     }
     // The on-screen controls of the last frame add to the keys.
     in.throttle = std::max(in.throttle, touch_input.throttle);
