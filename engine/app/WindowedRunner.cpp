@@ -416,6 +416,8 @@ bool WindowedRunner::is_open() const { return impl_->window != nullptr; }
 
 void WindowedRunner::present_only() {
   impl_->events();
+  // The scenario runner advanced the game by one frame: the ad's count-down follows.
+  if (impl_->hooks.ad_tick) impl_->hooks.ad_tick(1.0 / 60);
   impl_->draw();
 }
 
