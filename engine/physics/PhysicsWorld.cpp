@@ -737,9 +737,11 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 from, Vec3 to, const Raycas
   world_->updateAabbs();
 
   GameObject* ignore = filter.ignore.get();
+  GameObject* ignore_too = filter.ignore_too.get();
   std::function<bool(const btCollisionShape*)> skip = [&](const btCollisionShape* shape) {
     Collider* c = owner_of(shape);
-    return ignore && c && is_under(c->game_object(), *ignore);
+    if (!c) return false;
+    return (ignore && is_under(c->game_object(), *ignore)) || (ignore_too && is_under(c->game_object(), *ignore_too));
   };
 
   struct Closest : btCollisionWorld::ClosestRayResultCallback {

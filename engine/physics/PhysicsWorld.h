@@ -73,6 +73,7 @@ struct RaycastHit {
 struct RaycastFilter {
   bool hit_triggers = false;
   ObjectRef ignore{};  // colliders of this object and of everything below it are not hit
+  ObjectRef ignore_too{};  // a second one the same way (a vehicle's trailer, say)
 };
 
 class PhysicsWorld : public EngineSystem {

@@ -50,6 +50,7 @@ void ChaseCamera::late_update() {
   if (auto* physics = engine::PhysicsWorld::of(engine())) {
     engine::RaycastFilter filter;
     filter.ignore = vehicle->ref();
+    filter.ignore_too = vehicle->get_component<VehicleController>()->towed_trailer();
     if (auto hit = physics->raycast(target, want, filter)) {
       const engine::Vec3 dir = want - target;
       const float full = engine::length(dir);

@@ -7,8 +7,8 @@
 // `look_height` above it. The easing runs on scaled time and is frame-rate
 // independent: while the game is paused the camera stays put. A ray from the
 // vehicle to the camera's point keeps it out of walls and piles: it is pulled in
-// to `clearance` metres before the first thing hit. With no vehicle driven the
-// camera stays where it is.
+// to `clearance` metres before the first thing hit (the vehicle and the trailer
+// it tows are not in the way). With no vehicle driven the camera stays where it is.
 //
 //   {"type": "ChaseCamera", "distance": 12, "height": 5}
 #pragma once

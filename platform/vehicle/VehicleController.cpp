@@ -10,7 +10,9 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
+#include "platform/vehicle/BodyPose.h"
 #include "platform/vehicle/ChaseCamera.h"
+#include "platform/vehicle/TrailerBody.h"
 #include "platform/vehicle/dynamics/VehicleDynamics.h"
 
 namespace platform::vehicle {
@@ -37,7 +39,11 @@ VehicleTuning fit_to_mass(VehicleTuning t, float mass) {
   return t;
 }
 
-engine::Quat to_quat(const Pose& p) { return engine::Quat(p.qw, p.qx, p.qy, p.qz); }
+bool is_under(const engine::GameObject& o, const engine::GameObject& root) {
+  for (const engine::GameObject* p = &o; p; p = p->parent_object())
+    if (p == &root) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -50,7 +56,8 @@ void VehicleController::describe(engine::Binder<VehicleController>& b) {
       .field("idle_volume", &VehicleController::idle_volume)
       .field("preset", &VehicleController::preset)
       .field("wheel_objects", &VehicleController::wheel_objects)
-      .field("engine_sound", &VehicleController::engine_sound);
+      .field("engine_sound", &VehicleController::engine_sound)
+      .field("trailer", &VehicleController::trailer);
 }
 
 float VehicleController::speed_kmh() const { return dynamics_ ? dynamics_->speed_kmh() : 0.0f; }
@@ -60,6 +67,12 @@ float VehicleController::rpm01() const { return dynamics_ ? dynamics_->engine_rp
 engine::AudioSource* VehicleController::sound() const {
   if (auto* s = engine_sound.get()) return s;
   return game_object().get_component<engine::AudioSource>();
+}
+
+engine::ObjectRef VehicleController::towed_trailer() const {
+  engine::GameObject* t = tended_.get();
+  auto* tb = t ? t->get_component<TrailerBody>() : nullptr;
+  return tb && tb->hitched() && tb->tractor() == object_ref() ? tended_ : engine::ObjectRef{};
 }
 
 void VehicleController::start() {
@@ -96,9 +109,11 @@ void VehicleController::build() {
     return;
   }
   physics_ = physics;
-  wheel_mesh_rotation_.clear();
-  for (const engine::ObjectRef& w : wheel_objects)
-    wheel_mesh_rotation_.push_back(w.get() ? w.get()->transform().local_rotation() : engine::Quat{});
+  wheels_.capture(wheel_objects);
+  // Game code may have placed the object since its body joined the world; the
+  // trailer is hitched behind where the vehicle is now.
+  follow_placement();
+  tend_trailer();
 }
 
 void VehicleController::release() {
@@ -106,7 +121,56 @@ void VehicleController::release() {
   // Engines tear their physics down before their objects: then the Bullet
   // world is gone and must not be touched.
   if (engine::PhysicsWorld::of(engine()) != physics_) dynamics_->abandon_world();
-  dynamics_.reset();
+  dynamics_.reset();  // a hitched trailer is let go and parks
+}
+
+// A teleport is taken up before the physics step, so the hitch never sees the
+// tractor jump away from its trailer.
+void VehicleController::follow_placement() {
+  auto* rb = game_object().get_component<engine::RigidBody>();
+  btRigidBody* body = rb ? rb->bt_body() : nullptr;
+  if (!dynamics_ || !body || body != dynamics_->rigid_body() || !body->isInWorld() || rb->is_kinematic()) return;
+  if (!placed_elsewhere(transform(), *body)) return;
+  dynamics_->teleport(pose_of(transform()));
+  if (engine::GameObject* t = towed_trailer().get()) t->get_component<TrailerBody>()->write_pose();
+}
+
+TrailerBody* VehicleController::trailer_body() {
+  engine::GameObject* t = trailer.get();
+  if (!t || trailer_refused_) return nullptr;
+  if (auto* tb = t->get_component<TrailerBody>()) return tb;
+  if (t != &game_object() && t->get_component<engine::RigidBody>()) return t->add_component<TrailerBody>();
+  trailer_refused_ = true;
+  engine::log_once(engine::LogLevel::Error, "vehicle-trailer-" + game_object().name(),
+                   "VehicleController on " + game_object().name() + ": trailer " + t->name() +
+                       (t == &game_object() ? " is the vehicle itself" : " has no RigidBody") + "; nothing is towed");
+  return nullptr;
+}
+
+void VehicleController::tend_trailer() {
+  // Another trailer named since: the one towed so far is let go.
+  if (!(tended_ == trailer)) {
+    if (engine::GameObject* old = towed_trailer().get()) old->get_component<TrailerBody>()->unhitch();
+    tended_ = trailer;
+    trailer_refused_ = trailer_carried_ = trailer_hidden_ = false;
+  }
+  TrailerBody* tb = trailer_body();
+  if (!tb) return;
+  if (tb->hitched()) {
+    if (tb->tractor() == object_ref() && !tb->hitch_still_holds()) tb->unhitch();
+    return;  // towed by us, or by another tractor
+  }
+  auto* rb = game_object().get_component<engine::RigidBody>();
+  if (!dynamics_ || !is_active_and_enabled() || !rb || !rb->in_physics() || !rb->bt_body()->isInWorld()) return;
+  engine::GameObject& t = tb->game_object();
+  if (!t.active_in_hierarchy()) return;
+  if (is_under(t, game_object())) {
+    // Laid out inside this vehicle: beside it from now on, so that the
+    // vehicle's transform does not drag the trailer's body about.
+    t.set_parent(game_object().parent(), true);
+    trailer_carried_ = true;
+  }
+  if (tb->hitch_to(*this) == TrailerBody::Hitch::Refused) trailer_refused_ = true;
 }
 
 void VehicleController::fixed_update() {
@@ -119,25 +183,17 @@ void VehicleController::fixed_update() {
   // must not fall asleep under the driver's foot.
   if (!body->isStaticOrKinematicObject() && body->getActivationState() != DISABLE_DEACTIVATION)
     body->forceActivationState(DISABLE_DEACTIVATION);
+  follow_placement();
+  tend_trailer();
   if (rb->is_kinematic()) dynamics_->step_inputs({.throttle = 0, .brake = 1, .steer = 0, .handbrake = false});
   else dynamics_->step_inputs(input_);
 }
 
-void VehicleController::update() {
-  sync_wheel_objects();
-  update_sound();
-}
+void VehicleController::update() { update_sound(); }
 
-void VehicleController::sync_wheel_objects() {
+void VehicleController::late_update() {
   if (!dynamics_) return;
-  const std::size_t n = std::min({wheel_objects.size(), wheel_mesh_rotation_.size(), dynamics_->wheel_count()});
-  for (std::size_t i = 0; i < n; ++i) {
-    engine::GameObject* w = wheel_objects[i].get();
-    if (!w) continue;
-    const Pose p = dynamics_->wheel_pose(i);
-    w->transform().set_position({p.px, p.py, p.pz});
-    w->transform().set_rotation(to_quat(p) * wheel_mesh_rotation_[i]);
-  }
+  wheels_.follow(wheel_objects, dynamics_->wheel_count(), [this](std::size_t i) { return dynamics_->wheel_pose(i); });
 }
 
 void VehicleController::update_sound() {
@@ -155,6 +211,10 @@ void VehicleController::update_sound() {
 }
 
 void VehicleController::on_enable() {
+  if (trailer_hidden_) {
+    trailer_hidden_ = false;
+    trailer.set_active(true);  // hitched again at the next step
+  }
   if (started()) update_sound();
 }
 
@@ -163,12 +223,25 @@ void VehicleController::on_disable() {
   input_ = {};
   if (dynamics_) dynamics_->step_inputs({.throttle = 0, .brake = 1, .steer = 0, .handbrake = false});
   if (engine::AudioSource* s = sound(); s && s->playing()) s->stop();
+  if (game_object().active_in_hierarchy()) return;  // only the controller went off
+  // The vehicle left the world: the hitch goes at once, and a trailer that
+  // belongs to the vehicle goes out of sight with it.
+  if (engine::GameObject* t = towed_trailer().get()) t->get_component<TrailerBody>()->unhitch();
+  if (trailer_carried_ && trailer.get() && trailer.get()->active_self()) {
+    trailer_hidden_ = true;
+    trailer.set_active(false);
+  }
 }
 
-void VehicleController::on_destroy() { release(); }
+void VehicleController::on_destroy() {
+  if (engine::GameObject* t = towed_trailer().get()) t->get_component<TrailerBody>()->unhitch();
+  if (trailer_carried_) trailer.destroy();
+  release();
+}
 
 void register_vehicle_types(engine::TypeRegistry& registry) {
   registry.add<VehicleController>();
+  registry.add<TrailerBody>();
   registry.add<ChaseCamera>();
 }
 

@@ -7,6 +7,14 @@
 // wheel poses for drawing; the "engine_sound" AudioSource (or the object's own)
 // hums with the engine's speed.
 //
+// A tractor ("trailer_truck") tows the object its "trailer" field names: that
+// object's own RigidBody is hitched behind it (see TrailerBody; one is added
+// to a trailer object that has only the body). A trailer laid out inside the
+// tractor's own hierarchy, as in its prefab, is moved beside the tractor when
+// hitched, so the tractor's transform no longer carries it, and still belongs
+// to the tractor: it is destroyed with it, and hidden and shown with it while
+// the controller is on.
+//
 // The level code switches it off and on (Component::set_enabled) to take a
 // vehicle out of the player's hands: off, the vehicle brakes and falls silent.
 // It also sets the three engine-sound volumes: the hum at standstill (idle), and
@@ -15,7 +23,7 @@
 // Input is held with set_drive_input() and applied at every fixed step, never
 // per frame, so the same input log drives the same way. Game code may move the
 // object (a teleport) or make its body kinematic: the vehicle is then settled
-// at rest where it was put.
+// at rest where it was put, its trailer straight behind it.
 //
 //   auto* vc = truck.get()->get_component<platform::vehicle::VehicleController>();
 //   vc->set_drive_input({.throttle = 1});   // pulls away at the next fixed step
@@ -28,10 +36,12 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/scene/Binding.h"
+#include "platform/vehicle/WheelVisuals.h"
 #include "platform/vehicle/dynamics/DriveInput.h"
 
 namespace platform::vehicle {
 
+class TrailerBody;
 class VehicleDynamics;
 
 class VehicleController : public engine::Component {
@@ -47,6 +57,7 @@ class VehicleController : public engine::Component {
   std::string preset = "dump_truck";
   std::vector<engine::ObjectRef> wheel_objects;  // in the preset's wheel order
   engine::CRef<engine::AudioSource> engine_sound;
+  engine::ObjectRef trailer;  // towed once both bodies are in the physics world
 
   void set_engine_sound(float min, float max, float idle) {
     min_volume = min;
@@ -65,11 +76,14 @@ class VehicleController : public engine::Component {
 
   // The wheels, once start() found a RigidBody in a physics world; else null.
   VehicleDynamics* dynamics() const { return dynamics_.get(); }
+  // The trailer object while it is hitched to this vehicle; else empty.
+  engine::ObjectRef towed_trailer() const;
 
   static void describe(engine::Binder<VehicleController>& b);
   void start() override;
   void fixed_update() override;
   void update() override;
+  void late_update() override;
   void on_enable() override;
   void on_disable() override;
   void on_destroy() override;
@@ -77,15 +91,21 @@ class VehicleController : public engine::Component {
  private:
   void build();
   void release();
-  void sync_wheel_objects();
+  void follow_placement();
+  void tend_trailer();
+  TrailerBody* trailer_body();  // the named trailer's; adds one to a bare body
   void update_sound();
   engine::AudioSource* sound() const;
 
   DriveInput input_;
   std::unique_ptr<VehicleDynamics> dynamics_;
   const void* physics_ = nullptr;  // the PhysicsWorld the wheels were built in
-  std::vector<engine::Quat> wheel_mesh_rotation_;  // each wheel object's own turn
+  WheelVisuals wheels_;
+  engine::ObjectRef tended_;  // the trailer the flags below are about
   bool build_failed_ = false;
+  bool trailer_refused_ = false;  // logged once; not tried again
+  bool trailer_carried_ = false;  // came from this vehicle's own hierarchy
+  bool trailer_hidden_ = false;   // hidden with this vehicle, to show with it again
 };
 
 // Registers the vehicle package's component types with the scene loader.

@@ -375,6 +375,7 @@ TEST_F(PhysicsTest, RaycastHitsSolidCollidersWhereTheirObjectsAreNow) {
   EXPECT_NEAR(trig->point.y, 3.5f, 0.01f);
 
   EXPECT_FALSE(physics.raycast(from, to, {.ignore = floor}));
+  EXPECT_FALSE(physics.raycast(from, to, {.ignore = zone, .ignore_too = floor}));
   EXPECT_FALSE(physics.raycast({20, 10, 0}, {20, -10, 0}));
 
   // Scale and moves by game code count at once, without a step.

@@ -13,6 +13,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/SceneManager.h"
 #include "game/frontend/LevelSelection.h"
+#include "platform/vehicle/TrailerBody.h"
 
 namespace {
 
@@ -131,6 +132,27 @@ TEST_F(GameplayScene, EveryVehicleIsAPhysicsBodyWithAController) {
     EXPECT_TRUE(v->get_component<engine::BoxCollider>()) << v->name();
     EXPECT_TRUE(v->get_component<platform::vehicle::VehicleController>()) << v->name();
   }
+}
+
+// The trailer level: the truck stands at the level's start point and tows its
+// trailer, a body of its own, straight behind it.
+TEST_F(GameplayScene, TrailerLevelTowsTheTrailerFromTheStartPoint) {
+  auto& g = load(8);
+  frames(60);
+  engine::GameObject* truck = g.Trailer.get();
+  ASSERT_TRUE(truck);
+  auto* vc = truck->get_component<platform::vehicle::VehicleController>();
+  engine::GameObject* trailer = vc->towed_trailer().get();
+  ASSERT_TRUE(trailer);
+  auto* tb = trailer->get_component<platform::vehicle::TrailerBody>();
+  ASSERT_TRUE(tb);
+  EXPECT_TRUE(trailer->active_in_hierarchy());
+  EXPECT_NE(trailer->get_component<engine::RigidBody>()->bt_body(), truck->get_component<engine::RigidBody>()->bt_body());
+  const engine::Transform& start = g.StartPosition[8].get()->transform();
+  EXPECT_LT(engine::distance(truck->transform().position(), start.position()), 0.1f);
+  EXPECT_NEAR(tb->hitch_angle_deg(), 0, 0.5f);
+  const engine::Vec3 behind = truck->transform().position() - truck->transform().forward() * 6.35f;
+  EXPECT_LT(engine::distance(trailer->transform().position(), behind), 0.15f);
 }
 
 TEST_F(GameplayScene, PanelButtonsReachTheirOperations) {

@@ -81,6 +81,20 @@ TEST(Trailer, NeedsAFreeHitch) {
   EXPECT_TRUE(rig.trailer->hitched());
 }
 
+TEST(Trailer, PutElsewhereWhileHitchedItGoesBackBehindItsTractor) {
+  TestWorld world;
+  Rig rig(world, Kind::TrailerTruck);
+  rig.drive({0.3f, 0, 0.8f, false}, 4);
+  btRigidBody* body = rig.trailer->rigid_body();
+  body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(30, 3, 30)));
+  rig.drive({0, 1, 0, false}, kStep);
+  EXPECT_NEAR(rig.trailer->hitch_angle_rad(), 0, 0.5f * kDeg) << "straight behind the tractor";
+  EXPECT_LT(rig.trailer->hitch_gap(), 0.02f);
+  float max_gap = 0;
+  rig.drive({0, 1, 0, false}, 2, [&] { max_gap = std::max(max_gap, rig.trailer->hitch_gap()); });
+  EXPECT_LT(max_gap, 0.05f);
+}
+
 TEST(Trailer, OutlivingItsTractorUnhitchesAndParks) {
   TestWorld world;
   auto tractor = std::make_unique<VehicleDynamics>(&world.world, trailer_truck(), world.spawn(trailer_truck(), 0, 0));

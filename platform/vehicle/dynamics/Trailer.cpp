@@ -46,6 +46,10 @@ Trailer::Trailer(btDiscreteDynamicsWorld* world, VehicleDynamics& tractor, const
 void Trailer::hitch_up(btDiscreteDynamicsWorld* world) {
   VehicleDynamics& tractor = *tractor_;
   wheels_->set_controller([this](float dt) { control(dt); });
+  wheels_->set_placed_handler([this](const Pose& placed) {
+    if (tractor_) realign();
+    else wheels_->teleport(placed);
+  });
   wheels_->ignore_in_wheel_rays(tractor.rigid_body());
   tractor.wheels_->ignore_in_wheel_rays(wheels_->body());
 
@@ -74,6 +78,13 @@ void Trailer::detach() {
   tractor_->wheels_->stop_ignoring_in_wheel_rays(wheels_->body());
   tractor_->trailer_ = nullptr;
   tractor_ = nullptr;
+}
+
+void Trailer::abandon_world() {
+  if (tractor_) tractor_->trailer_ = nullptr;
+  tractor_ = nullptr;
+  hitch_.reset();  // it went with the world; the bodies are not touched
+  wheels_->abandon_world();
 }
 
 Pose Trailer::pose_behind_tractor() const {

@@ -6,7 +6,9 @@
 // tractor. Its brakes follow the tractor's, and it parks when the tractor does.
 //
 // Destroy the trailer before its world. If the tractor goes first the trailer
-// is unhitched and simply parks where it stands.
+// is unhitched and simply parks where it stands; unhitch() does the same on
+// demand. Someone else putting a hitched trailer somewhere new (a game engine's
+// teleport) puts it back behind its tractor.
 #pragma once
 #include <cstddef>
 #include <memory>
@@ -38,6 +40,12 @@ class Trailer {
   Trailer& operator=(const Trailer&) = delete;
 
   bool hitched() const { return tractor_ != nullptr; }
+  VehicleDynamics* tractor() const { return tractor_; }  // null once unhitched
+  // Lets go of the tractor: the hitch leaves the world, the trailer parks.
+  void unhitch() { detach(); }
+  // For an engine whose physics world was torn down first: the trailer
+  // forgets the world, its hitch and its tractor without touching any of them.
+  void abandon_world();
   // Tractor heading relative to the trailer's, radians; positive when the
   // tractor has turned right of the trailer, 0 when running straight.
   float hitch_angle_rad() const;

@@ -74,7 +74,7 @@ Vec3 ground_box_centre(const ChassisTuning& c) {
 }
 
 void VehicleDynamics::abandon_world() {
-  trailer_ = nullptr;  // its hitch went with the world
+  if (trailer_) trailer_->abandon_world();  // its hitch went with the world
   wheels_->abandon_world();
 }
 

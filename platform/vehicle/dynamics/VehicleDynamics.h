@@ -81,7 +81,8 @@ class VehicleDynamics {
   btRigidBody* rigid_body() const;
   const VehicleTuning& tuning() const { return tuning_; }
   // For an engine whose physics world was torn down before its vehicles: the
-  // vehicle then leaves the (gone) world and its bodies untouched when deleted.
+  // vehicle then leaves the (gone) world and its bodies untouched when deleted,
+  // and so does a trailer it tows.
   void abandon_world();
 
  private:
