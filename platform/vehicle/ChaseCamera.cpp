@@ -24,33 +24,35 @@ engine::GameObject* driven_vehicle(engine::Engine& e) {
 
 void ChaseCamera::describe(engine::Binder<ChaseCamera>& b) {
   b.field("distance", &ChaseCamera::distance)
+      .field("towing_distance", &ChaseCamera::towing_distance)
       .field("height", &ChaseCamera::height)
       .field("look_height", &ChaseCamera::look_height)
       .field("follow_rate", &ChaseCamera::follow_rate)
       .field("clearance", &ChaseCamera::clearance);
 }
 
-engine::Vec3 ChaseCamera::desired_position(engine::Vec3 position, engine::Vec3 forward) const {
+engine::Vec3 ChaseCamera::desired_position(engine::Vec3 position, engine::Vec3 forward, bool towing) const {
   // Behind along the ground: a truck tipping its nose does not swing the camera.
   engine::Vec3 flat{forward.x, 0, forward.z};
   const float len = engine::length(flat);
   flat = len > 1e-4f ? flat * (1 / len) : engine::Vec3{0, 0, 1};
-  return position - flat * distance + engine::Vec3{0, height, 0};
+  return position - flat * (towing ? towing_distance : distance) + engine::Vec3{0, height, 0};
 }
 
 void ChaseCamera::late_update() {
   engine::GameObject* vehicle = driven_vehicle(engine());
   if (!vehicle) return;
   const engine::Transform& vt = vehicle->transform();
+  const engine::ObjectRef trailer = vehicle->get_component<VehicleController>()->towed_trailer();
   const engine::Vec3 target = vt.position() + engine::Vec3{0, look_height, 0};
-  engine::Vec3 want = desired_position(vt.position(), vt.forward());
+  engine::Vec3 want = desired_position(vt.position(), vt.forward(), !trailer.empty());
   float reach = -1;  // how far from the target the camera may be; < 0: any
 
   // Never behind a wall: pull in before the first solid thing between them.
   if (auto* physics = engine::PhysicsWorld::of(engine())) {
     engine::RaycastFilter filter;
     filter.ignore = vehicle->ref();
-    filter.ignore_too = vehicle->get_component<VehicleController>()->towed_trailer();
+    filter.ignore_too = trailer;
     if (auto hit = physics->raycast(target, want, filter)) {
       const engine::Vec3 dir = want - target;
       const float full = engine::length(dir);

@@ -3,8 +3,9 @@
 // every frame, so a hand-over to another vehicle is followed at once).
 //
 // In late_update it eases towards a point `distance` metres behind the
-// vehicle and `height` metres above its origin, looking at a point
-// `look_height` above it. The easing runs on scaled time and is frame-rate
+// vehicle (`towing_distance` while it tows a trailer, to see over the load)
+// and `height` metres above its origin, looking at a point `look_height`
+// above it. The easing runs on scaled time and is frame-rate
 // independent: while the game is paused the camera stays put. A ray from the
 // vehicle to the camera's point keeps it out of walls and piles: it is pulled in
 // to `clearance` metres before the first thing hit (the vehicle and the trailer
@@ -22,6 +23,7 @@ class ChaseCamera : public engine::Component {
   SD_COMPONENT(ChaseCamera)
  public:
   float distance = 12;     // behind the vehicle, metres
+  float towing_distance = 20;  // behind a vehicle towing a trailer
   float height = 5;        // above its origin
   float look_height = 1.5f;
   float follow_rate = 4;   // 1/s: share of the gap closed per second, roughly
@@ -30,9 +32,9 @@ class ChaseCamera : public engine::Component {
   static void describe(engine::Binder<ChaseCamera>& b);
   void late_update() override;
 
-  // Where the camera wants to be for a vehicle at `position` facing `forward`,
-  // before easing and the clearance check.
-  engine::Vec3 desired_position(engine::Vec3 position, engine::Vec3 forward) const;
+  // Where the camera wants to be for a vehicle at `position` facing `forward`
+  // (towing a trailer or not), before easing and the clearance check.
+  engine::Vec3 desired_position(engine::Vec3 position, engine::Vec3 forward, bool towing = false) const;
 
  private:
   engine::ObjectRef followed_;
