@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "DrivingBridge.h"
-#include "engine/physics/RigidBody.h"
 #include "engine/ui/Ui.h"
 #include "game/frontend/LevelSelection.h"
 #include "game/level/GamePlay.h"
 #include "platform/vehicle/DrivingControls.h"
+#include "platform/vehicle/VehicleController.h"
 
 namespace sitedrive {
 namespace {
@@ -35,14 +35,12 @@ engine::DriveHudState level_hud_state(engine::Engine& e) {
   if (!v) return s;
   s.visible = true;
   if (auto* controls = e.service<platform::vehicle::DrivingControls>()) s.input_mode = controls->input_mode();
-  engine::Vec3 fwd = v->transform().forward();
-  if (auto* rb = v->get_component<engine::RigidBody>()) {
-    engine::Vec3 vel = rb->velocity();
-    vel.y = 0;  // settling on the suspension is no speed
-    float along = engine::dot(vel, fwd);
-    s.speed_kmh = engine::length(vel) * 3.6f;
-    s.gear = s.speed_kmh < 1.0f ? 'N' : (along < 0 ? 'R' : 'D');
-    s.rpm01 = std::fmin(1.0f, 0.2f + s.speed_kmh / 50.0f);
+  // What the vehicle's own drivetrain reports: its gear (held in N while
+  // parked) and engine speed, not guesses from how fast the body moves.
+  if (auto* vc = v->get_component<platform::vehicle::VehicleController>()) {
+    s.speed_kmh = std::fabs(vc->speed_kmh());
+    s.gear = vc->gear();
+    s.rpm01 = vc->rpm01();
   }
   engine::Vec3 p = v->transform().position();
   s.map_self_x = p.x;
