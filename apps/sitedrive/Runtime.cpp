@@ -1,6 +1,7 @@
 #include "Runtime.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "DrivingBridge.h"
 #include "LevelHud.h"
@@ -73,6 +74,8 @@ int run_windowed(const Options& o, const std::string& data_dir) {
   std::string err;
   if (!window.open(window_config(o, session), &err)) {
     std::fprintf(stderr, "sitedrive: %s\n", err.c_str());
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+      std::fprintf(stderr, "sitedrive: no display here; try --headless, or run under xvfb-run\n");
     return 1;
   }
   // The window opens on a level (level 0 unless --level says otherwise); the
