@@ -15,6 +15,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "platform/vehicle/ChaseCamera.h"
+#include "tests/vehicle/EngineYard.h"
 #include "platform/vehicle/TrailerBody.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -24,33 +25,16 @@ using platform::vehicle::VehicleController;
 
 namespace {
 
-class ChaseCameraTest : public ::testing::Test {
+class ChaseCameraTest : public ::testing::Test, protected platform::vehicle::testing::EngineYard {
  protected:
   ChaseCameraTest() {
-    set_log_quiet(true);
-    physics.install(e);
-    platform::vehicle::register_vehicle_types(e.types());
-    ObjectRef ground = e.world().create("Ground");
-    ground.get()->transform().set_local_position({0, -0.5f, 0});
-    ground.get()->add_component<BoxCollider>()->size = {200, 1, 200};
     camera = e.world().create("Camera");
     camera.get()->transform().set_local_position({50, 20, 50});
     chase = camera.get()->add_component<ChaseCamera>();
-    pending = {ground, camera};
+    pending.push_back(camera);
   }
 
-  ObjectRef add_truck(Vec3 at, bool driven = true) {
-    ObjectRef o = e.world().create("Truck");
-    GameObject* g = o.get();
-    g->transform().set_local_position(at);
-    g->add_component<RigidBody>()->set_mass(9000);
-    auto* box = g->add_component<BoxCollider>();
-    box->size = {2.6f, 2.6f, 7.4f};
-    box->center = {0, 1.7f, 0};
-    g->add_component<VehicleController>()->set_enabled(driven);
-    pending.push_back(o);
-    return o;
-  }
+  ObjectRef add_truck(Vec3 at, bool driven = true) { return EngineYard::add_truck(at, "dump_truck", driven); }
   ObjectRef add_wall(Vec3 at, Vec3 size) {
     ObjectRef o = e.world().create("Wall");
     o.get()->transform().set_local_position(at);
@@ -58,14 +42,6 @@ class ChaseCameraTest : public ::testing::Test {
     pending.push_back(o);
     return o;
   }
-  void live() {
-    e.world().bring_to_life(pending);
-    pending.clear();
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) e.frame(1.0 / 60);
-  }
-  static VehicleController* vc(ObjectRef o) { return o.get()->get_component<VehicleController>(); }
   Vec3 cam() const { return camera.get()->transform().position(); }
   // Where the camera settles behind a vehicle standing upright.
   Vec3 behind(ObjectRef v, float distance = 12) const {
@@ -79,11 +55,8 @@ class ChaseCameraTest : public ::testing::Test {
     EXPECT_GT(dot(camera.get()->transform().forward(), normalize(target - cam())), 0.999f);
   }
 
-  Engine e;
-  PhysicsWorld physics;  // after the engine: goes first
   ObjectRef camera;
   ChaseCamera* chase = nullptr;
-  std::vector<ObjectRef> pending;
 };
 
 TEST_F(ChaseCameraTest, FollowsTheDrivenVehicleFromBehindAndAbove) {

@@ -16,6 +16,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "platform/vehicle/VehicleController.h"
+#include "tests/vehicle/EngineYard.h"
 #include "platform/vehicle/dynamics/VehicleDynamics.h"
 
 using namespace engine;
@@ -24,45 +25,12 @@ using platform::vehicle::VehicleController;
 
 namespace {
 
-class VehicleControllerTest : public ::testing::Test {
+class VehicleControllerTest : public ::testing::Test, protected platform::vehicle::testing::EngineYard {
  protected:
-  VehicleControllerTest() {
-    set_log_quiet(true);
-    physics.install(e);
-    platform::vehicle::register_vehicle_types(e.types());
-    ObjectRef ground = e.world().create("Ground");
-    ground.get()->transform().set_local_position({0, -0.5f, 0});
-    ground.get()->add_component<BoxCollider>()->size = {200, 1, 400};
-    pending.push_back(ground);
-  }
+  VehicleControllerTest() : EngineYard({200, 1, 400}) {}
 
-  // A dump truck like the game's prefab: origin on the ground, box above it.
-  ObjectRef add_truck(Vec3 at, const char* preset = "dump_truck") {
-    ObjectRef o = e.world().create("Truck");
-    GameObject* g = o.get();
-    g->transform().set_local_position(at);
-    g->add_component<RigidBody>()->set_mass(9000);
-    auto* box = g->add_component<BoxCollider>();
-    box->size = {2.6f, 2.6f, 7.4f};
-    box->center = {0, 1.7f, 0};
-    g->add_component<VehicleController>()->preset = preset;
-    pending.push_back(o);
-    return o;
-  }
-  void live() {
-    e.world().bring_to_life(pending);
-    pending.clear();
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) e.frame(1.0 / 60);
-  }
-  static VehicleController* vc(ObjectRef o) { return o.get()->get_component<VehicleController>(); }
   static AudioSource* sound(ObjectRef o) { return o.get()->get_component<AudioSource>(); }
   static Vec3 pos(ObjectRef o) { return o.get()->transform().position(); }
-
-  Engine e;
-  PhysicsWorld physics;  // after the engine: goes first
-  std::vector<ObjectRef> pending;
 };
 
 TEST_F(VehicleControllerTest, ThrottleDrivesForwardOnTheObjectsOwnBodyWithTheEngineHumming) {
