@@ -10,14 +10,6 @@
 
 namespace sitedrive {
 
-engine::ObjectRef driven_vehicle(engine::Engine& e) {
-  for (engine::GameObject* o : e.world().objects_in_order()) {
-    auto* vc = o->get_component<platform::vehicle::VehicleController>();
-    if (vc && vc->enabled() && o->active_in_hierarchy()) return o->ref();
-  }
-  return {};
-}
-
 namespace {
 
 using platform::vehicle::VehicleController;
@@ -37,16 +29,16 @@ platform::vehicle::DriveInput to_input(const engine::DriveCommand& c) {
 }  // namespace
 
 void apply_player_input(engine::Engine& e, const engine::PlayerDriveInput& in) {
-  if (VehicleController* vc = controller_of(driven_vehicle(e)))
+  if (VehicleController* vc = platform::vehicle::driven_vehicle(e))
     vc->set_drive_input({.throttle = in.throttle - in.brake, .brake = 0, .steer = in.steer, .handbrake = in.handbrake});
 }
 
 bool DrivingScenarioHost::supports_driving() const { return true; }
 
 bool DrivingScenarioHost::hold_drive_input(const engine::DriveCommand& cmd) {
-  engine::ObjectRef v = driven_vehicle(session_.engine());
-  VehicleController* vc = controller_of(v);
+  VehicleController* vc = platform::vehicle::driven_vehicle(session_.engine());
   if (!vc) return false;
+  engine::ObjectRef v = vc->object_ref();
   vc->set_drive_input(to_input(cmd));
   if (std::find(driven_.begin(), driven_.end(), v) == driven_.end()) driven_.push_back(v);
   return true;

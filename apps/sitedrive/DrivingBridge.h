@@ -11,8 +11,6 @@
 
 namespace sitedrive {
 
-// The vehicle being driven: the first active object whose VehicleController is on.
-engine::ObjectRef driven_vehicle(engine::Engine& e);
 // Hands the player's controls of this frame to the driven vehicle: the brake
 // pedal brakes and, held at a standstill, reverses.
 void apply_player_input(engine::Engine& e, const engine::PlayerDriveInput& input);

@@ -30,18 +30,16 @@ void add_markers(engine::DriveHudState& s, const std::vector<engine::ObjectRef>&
 
 engine::DriveHudState level_hud_state(engine::Engine& e) {
   engine::DriveHudState s;
-  engine::ObjectRef car = driven_vehicle(e);
-  engine::GameObject* v = car.get();
-  if (!v) return s;
+  platform::vehicle::VehicleController* vc = platform::vehicle::driven_vehicle(e);
+  if (!vc) return s;
+  engine::GameObject* v = &vc->game_object();
   s.visible = true;
   if (auto* controls = e.service<platform::vehicle::DrivingControls>()) s.input_mode = controls->input_mode();
   // What the vehicle's own drivetrain reports: its gear (held in N while
   // parked) and engine speed, not guesses from how fast the body moves.
-  if (auto* vc = v->get_component<platform::vehicle::VehicleController>()) {
-    s.speed_kmh = std::fabs(vc->speed_kmh());
-    s.gear = vc->gear();
-    s.rpm01 = vc->rpm01();
-  }
+  s.speed_kmh = std::fabs(vc->speed_kmh());
+  s.gear = vc->gear();
+  s.rpm01 = vc->rpm01();
   engine::Vec3 p = v->transform().position();
   s.map_self_x = p.x;
   s.map_self_z = p.z;

@@ -509,8 +509,7 @@ struct ScenarioRunner::Impl {
       for (auto& [ref, want] : map_of(v, key).items()) {
         Vec3 got = need(ref).transform().position();
         Vec3 w = want.is_string() ? need(want.get<std::string>()).transform().position() : vec3(want, "position");
-        if (distance(got, w) > tol * std::sqrt(3.0) + 1e-6 || std::fabs(got.x - w.x) > tol ||
-            std::fabs(got.y - w.y) > tol || std::fabs(got.z - w.z) > tol)
+        if (std::fabs(got.x - w.x) > tol || std::fabs(got.y - w.y) > tol || std::fabs(got.z - w.z) > tol)
           fail("position " + ref, show(json{w.x, w.y, w.z}), show(json{got.x, got.y, got.z}));
       }
     } else if (key == "interactable") {

@@ -18,7 +18,6 @@
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/gl/GlRenderer.h"
-#include "engine/render/gl/ImageIo.h"
 #include "engine/ui/imgui/HouseAdOverlay.h"
 #include "engine/ui/imgui/UiRenderer.h"
 
@@ -206,7 +205,6 @@ struct WindowedRunner::Impl {
         default:
           break;
       }
-      if (!minimised) continue;
     }
   }
 
@@ -297,23 +295,6 @@ struct WindowedRunner::Impl {
            config.fixed_frame_time;
   }
 
-  bool save_frame_png(const std::string& path, int w, int h) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    PixelImage bottom_up{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4)};
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.rgba.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    PixelImage img{w, h, std::vector<uint8_t>(bottom_up.rgba.size())};
-    const size_t row = static_cast<size_t>(w) * 4;
-    for (int y = 0; y < h; ++y) std::copy_n(&bottom_up.rgba[(h - 1 - y) * row], row, &img.rgba[y * row]);
-    std::string err;
-    if (!write_png(path, img, 3, &err)) {
-      log_warn("screenshot: " + err);
-      return false;
-    }
-    return true;
-  }
-
   void draw() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
@@ -351,14 +332,13 @@ struct WindowedRunner::Impl {
       }
     }
     if (hooks.ad_showing && hooks.ad_showing()) {
-      if (draw_house_ad(true, hooks.ad_countdown ? hooks.ad_countdown() : 0, (hooks.ad_countdown ? hooks.ad_countdown() : 0) <= 0, w, h) &&
-          hooks.ad_close)
-        hooks.ad_close();
+      const double left = hooks.ad_countdown ? hooks.ad_countdown() : 0;
+      if (draw_house_ad(true, left, left <= 0, w, h) && hooks.ad_close) hooks.ad_close();
     }
     if (overlay) draw_overlay();
     ui.end_frame();
     if (!pending_screenshot.empty()) {
-      bool saved = offscreen ? save_frame_png(pending_screenshot, w, h) : renderer.save_png(pending_screenshot, w, h);
+      bool saved = renderer.save_png(pending_screenshot, w, h, offscreen ? fbo : 0);
       if (saved) log_info("screenshot saved to " + pending_screenshot);
       else log_warn("could not save the screenshot to " + pending_screenshot);
       pending_screenshot.clear();

@@ -29,7 +29,6 @@ void Component::set_enabled(bool enabled) {
     engine().notify_enabled(*this);
   } else {
     on_disable();
-    engine().notify_disabled(*this);
   }
 }
 

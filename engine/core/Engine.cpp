@@ -92,8 +92,6 @@ void Engine::notify_enabled(Component& c) {
   pending_start_.emplace_back(c.object_ref(), &c);
 }
 
-void Engine::notify_disabled(Component&) {}
-
 void Engine::forget_components(GameObject& o) {
   ObjectRef r = o.ref();
   pending_start_.erase(std::remove_if(pending_start_.begin(), pending_start_.end(),

@@ -96,7 +96,6 @@ class Engine {
 
   // Component bookkeeping (from GameObject/Component).
   void notify_enabled(Component& c);
-  void notify_disabled(Component& c);
   void forget_components(GameObject& o);
 
  private:

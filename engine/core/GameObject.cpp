@@ -117,7 +117,6 @@ void GameObject::deactivate_components() {
     e.scheduler().cancel_owner(c);
     if (!c->enabled_ || !awoken_) continue;
     c->on_disable();
-    e.notify_disabled(*c);
   }
 }
 

@@ -25,12 +25,11 @@ Vec3 Quat::euler_degrees() const {
   return {wrap_degrees(pitch), wrap_degrees(yaw), wrap_degrees(roll)};
 }
 
-Quat look_rotation(Vec3 dir, Vec3 up) {
+Quat look_rotation(Vec3 dir) {
   Vec3 f = normalize(dir);
   if (length(f) < 1e-6f) return {};
   float yaw = std::atan2(f.x, f.z) * kRadToDeg;
   float pitch = -std::asin(std::clamp(f.y, -1.0f, 1.0f)) * kRadToDeg;
-  (void)up;
   return Quat::euler(pitch, yaw, 0);
 }
 

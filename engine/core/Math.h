@@ -98,7 +98,7 @@ struct Quat {
 };
 
 // Rotation whose forward axis points along `dir` with no roll.
-Quat look_rotation(Vec3 dir, Vec3 up = {0, 1, 0});
+Quat look_rotation(Vec3 dir);
 Quat slerp(Quat a, Quat b, float t);
 
 // Column-major 4x4 matrix for rendering.

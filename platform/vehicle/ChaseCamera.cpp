@@ -10,18 +10,6 @@
 #include "platform/vehicle/VehicleController.h"
 
 namespace platform::vehicle {
-namespace {
-
-engine::GameObject* driven_vehicle(engine::Engine& e) {
-  for (engine::GameObject* o : e.world().objects_in_order()) {
-    auto* vc = o->get_component<VehicleController>();
-    if (vc && vc->enabled() && o->active_in_hierarchy()) return o;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 void ChaseCamera::describe(engine::Binder<ChaseCamera>& b) {
   b.field("distance", &ChaseCamera::distance)
       .field("towing_distance", &ChaseCamera::towing_distance)
@@ -40,10 +28,11 @@ engine::Vec3 ChaseCamera::desired_position(engine::Vec3 position, engine::Vec3 f
 }
 
 void ChaseCamera::late_update() {
-  engine::GameObject* vehicle = driven_vehicle(engine());
-  if (!vehicle) return;
+  VehicleController* driven = driven_vehicle(engine());
+  if (!driven) return;
+  engine::GameObject* vehicle = &driven->game_object();
   const engine::Transform& vt = vehicle->transform();
-  const engine::ObjectRef trailer = vehicle->get_component<VehicleController>()->towed_trailer();
+  const engine::ObjectRef trailer = driven->towed_trailer();
   const engine::Vec3 target = vt.position() + engine::Vec3{0, look_height, 0};
   engine::Vec3 want = desired_position(vt.position(), vt.forward(), !trailer.empty());
   float reach = -1;  // how far from the target the camera may be; < 0: any

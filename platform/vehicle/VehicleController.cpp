@@ -1,5 +1,7 @@
 #include "platform/vehicle/VehicleController.h"
 
+#include "engine/core/Engine.h"
+
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -237,6 +239,14 @@ void VehicleController::on_destroy() {
   if (engine::GameObject* t = towed_trailer().get()) t->get_component<TrailerBody>()->unhitch();
   if (trailer_carried_) trailer.destroy();
   release();
+}
+
+VehicleController* driven_vehicle(engine::Engine& e) {
+  for (engine::GameObject* o : e.world().objects_in_order()) {
+    auto* vc = o->get_component<VehicleController>();
+    if (vc && vc->enabled() && o->active_in_hierarchy()) return vc;
+  }
+  return nullptr;
 }
 
 void register_vehicle_types(engine::TypeRegistry& registry) {

@@ -39,6 +39,10 @@
 #include "platform/vehicle/WheelVisuals.h"
 #include "platform/vehicle/dynamics/DriveInput.h"
 
+namespace engine {
+class Engine;
+}
+
 namespace platform::vehicle {
 
 class TrailerBody;
@@ -110,5 +114,10 @@ class VehicleController : public engine::Component {
 
 // Registers the vehicle package's component types with the scene loader.
 void register_vehicle_types(engine::TypeRegistry& registry);
+
+// The vehicle being driven: the controller of the first active object whose
+// VehicleController is on, or nullptr. The camera, the HUD and the player's input
+// all follow this one.
+VehicleController* driven_vehicle(engine::Engine& engine);
 
 }  // namespace platform::vehicle

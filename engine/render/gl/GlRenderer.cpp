@@ -494,14 +494,18 @@ void GlRenderer::render(Engine& engine, int width, int height) {
 }
 
 bool GlRenderer::save_png(const std::string& path, int width, int height) {
+  return save_png(path, width, height, static_cast<unsigned>(impl_->target_fbo));
+}
+
+bool GlRenderer::save_png(const std::string& path, int width, int height, unsigned framebuffer) {
   if (!impl_->ready || width <= 0 || height <= 0) {
     log_error("screenshot '" + path + "': the renderer is not set up or the size is empty");
     return false;
   }
   GLint previous_read = 0;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous_read);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(impl_->target_fbo));
-  glReadBuffer(impl_->target_fbo == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+  glReadBuffer(framebuffer == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   PixelImage bottom_up{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.rgba.data());

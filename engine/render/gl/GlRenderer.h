@@ -72,6 +72,9 @@ class GlRenderer {
 
   // Writes what render() drew (the back buffer: call before swapping) as PNG.
   bool save_png(const std::string& path, int width, int height);
+  // The same from another framebuffer (0: the window's back buffer), e.g. one the
+  // caller composed the UI into.
+  bool save_png(const std::string& path, int width, int height, unsigned framebuffer);
 
   // GL texture for an asset name (loaded on first use; a checker if missing).
   unsigned texture_id(const std::string& name);
