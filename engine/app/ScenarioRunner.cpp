@@ -1,5 +1,8 @@
 #include "engine/app/ScenarioRunner.h"
 
+#include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -10,10 +13,12 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Utf8.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Binding.h"
+#include "engine/scene/JsonReader.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Ui.h"
 
@@ -40,10 +45,50 @@ class EntryWatch : public Component {
   }
 };
 
-std::string show(const json& j) { return j.dump(); }
+// Scenarios nest a few levels (steps, expect, map, value); far deeper is a broken file.
+constexpr int kMaxDepth = 64;
+// Game time one step may ask for; a longer wait is a typo that would look like a hang.
+constexpr double kMaxStepSeconds = 3600;
+constexpr int kMaxFps = 1000;
+
+std::string show(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+// A value quoted in an error: short, whatever it holds.
+std::string quoted(const json& j) { return excerpt(show(j), 80); }
 
 bool is_digits(std::string_view s) {
   return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// An index written in a reference; nothing when it does not fit.
+std::optional<size_t> parse_index(std::string_view s) {
+  size_t v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+bool is_int32(const json& j) {
+  if (j.is_number_unsigned()) return j.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX);
+  if (!j.is_number_integer()) return false;
+  int64_t v = j.get<int64_t>();
+  return v >= INT_MIN && v <= INT_MAX;
+}
+
+bool is_finite_float(const json& j) { return j.is_number() && std::isfinite(j.get<float>()); }
+
+// Each step holds one action and only the keys that go with it.
+struct StepShape {
+  const char* action;
+  std::vector<std::string_view> companions;
+};
+const std::vector<StepShape>& step_shapes() {
+  static const std::vector<StepShape> shapes = {
+      {"run", {}},        {"frames", {}},           {"call", {"args"}},
+      {"click", {}},      {"slide", {"value"}},     {"trigger", {"on", "tag", "volume"}},
+      {"drive", {"into"}}, {"pose", {"position", "euler"}}, {"input", {"for"}},
+      {"autodrive", {"to", "within"}}, {"screenshot", {}}, {"expect", {"tol"}},
+  };
+  return shapes;
 }
 
 float angle_diff(float a, float b) {
@@ -112,7 +157,8 @@ struct ScenarioRunner::Impl {
     GameObject* o = from.get();
     if (!o) bad("reference " + ref + ": object before /" + std::string(seg) + " is gone");
     ObjectRef c = o->find_child(seg);
-    if (!c && is_digits(seg)) c = o->child(std::stoul(std::string(seg)));
+    if (!c && is_digits(seg))
+      if (auto n = parse_index(seg)) c = o->child(*n);
     if (!c) bad("reference " + ref + ": " + o->name() + " has no child " + std::string(seg));
     return c;
   }
@@ -151,7 +197,8 @@ struct ScenarioRunner::Impl {
           size_t close = fld.find(']', br);
           std::string num(fld.substr(br + 1, close == std::string_view::npos ? 0 : close - br - 1));
           if (close == std::string_view::npos || !is_digits(num)) bad("reference " + ref + ": bad index");
-          index = std::stoul(num);
+          index = parse_index(num);
+          if (!index) bad("reference " + ref + ": malformed index " + excerpt(num, 40));
           fld = fld.substr(0, br);
         }
         const FieldInfo* f = e.types().find(cls)->field(fld);
@@ -186,14 +233,43 @@ struct ScenarioRunner::Impl {
   }
 
   // ---- steps ------------------------------------------------------------
+  // The one action of a step; any other key must belong to it.
+  std::string action_of(const json& s) {
+    const StepShape* shape = nullptr;
+    for (auto& sh : step_shapes()) {
+      if (!s.contains(sh.action)) continue;
+      if (shape) bad(std::string("a step holds one action, found ") + shape->action + " and " + sh.action);
+      shape = &sh;
+    }
+    if (!shape) bad("unknown step " + quoted(s));
+    for (auto& [k, v] : s.items()) {
+      if (k == shape->action) continue;
+      if (std::find(shape->companions.begin(), shape->companions.end(), k) == shape->companions.end())
+        bad(std::string(shape->action) + " step: unknown key " + quoted(json(k)));
+    }
+    return shape->action;
+  }
+
+  // Seconds of game time for one step: a finite number in [0, kMaxStepSeconds].
+  double seconds(const json& s, const char* key, double fallback) {
+    if (!s.contains(key)) return fallback;
+    const json& v = s[key];
+    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0 || v.get<double>() > kMaxStepSeconds)
+      bad(std::string(key) + " needs seconds from 0 to " + show(kMaxStepSeconds) + ", got " + quoted(v));
+    return v.get<double>();
+  }
+
   void run_step(const json& s) {
     if (!s.is_object() || s.empty()) bad("a step must be an object");
+    action_of(s);
     if (s.contains("run")) {
-      if (!s["run"].is_number() || s["run"].get<double>() < 0) bad("run needs seconds");
-      frames(frames_for(s["run"].get<double>()));
+      frames(frames_for(seconds(s, "run", 0)));
     } else if (s.contains("frames")) {
-      if (!s["frames"].is_number_integer() || s["frames"].get<int>() < 0) bad("frames needs a count");
-      frames(s["frames"].get<int>());
+      const json& n = s["frames"];
+      const double most = kMaxStepSeconds * fps;
+      if (!n.is_number_integer() || !is_int32(n) || n.get<int64_t>() < 0 || n.get<int64_t>() > most)
+        bad("frames needs a count from 0 to " + show(static_cast<int64_t>(most)) + ", got " + quoted(n));
+      frames(n.get<int>());
     } else if (s.contains("call")) {
       step_call(s);
     } else if (s.contains("click")) {
@@ -205,7 +281,7 @@ struct ScenarioRunner::Impl {
       GameObject& o = need(str(s, "slide"));
       auto* sl = o.get_component<Slider>();
       if (!sl) bad("slide: " + o.name() + " has no slider");
-      if (!s.contains("value") || !s["value"].is_number()) bad("slide needs a number value");
+      if (!s.contains("value") || !is_finite_float(s["value"])) bad("slide needs a number value");
       sl->set_value(s["value"].get<float>());
     } else if (s.contains("trigger")) {
       step_trigger(s);
@@ -223,10 +299,8 @@ struct ScenarioRunner::Impl {
     } else if (s.contains("screenshot")) {
       host.screenshot(str(s, "screenshot"));
     } else if (s.contains("expect")) {
-      if (s.contains("tol") && (!s["tol"].is_number() || s["tol"].get<double>() < 0)) bad("tol must be a number of at least 0");
+      if (s.contains("tol") && (!is_finite_float(s["tol"]) || s["tol"].get<double>() < 0)) bad("tol must be a number of at least 0");
       expect(s["expect"], s.value("tol", 0.01));
-    } else {
-      bad("unknown step " + show(s));
     }
   }
 
@@ -235,7 +309,7 @@ struct ScenarioRunner::Impl {
     return s[key].get<std::string>();
   }
   Vec3 vec3(const json& j, const char* what) {
-    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
+    if (!j.is_array() || j.size() != 3 || !is_finite_float(j[0]) || !is_finite_float(j[1]) || !is_finite_float(j[2]))
       bad(std::string(what) + " needs [x, y, z]");
     return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
   }
@@ -254,8 +328,8 @@ struct ScenarioRunner::Impl {
       if (!a.is_array() || a.size() > 1) bad("call: args must be a list of one value");
       if (!a.empty()) {
         if (info->arg == ArgKind::Bool && a[0].is_boolean()) arg = a[0].get<bool>();
-        else if (info->arg == ArgKind::Int && a[0].is_number_integer()) arg = a[0].get<int>();
-        else bad("call: " + what + " does not take " + show(a[0]));
+        else if (info->arg == ArgKind::Int && is_int32(a[0])) arg = a[0].get<int>();
+        else bad("call: " + what + " does not take " + quoted(a[0]));
       }
     }
     if (info->arg != ArgKind::None && std::holds_alternative<std::monostate>(arg))
@@ -327,7 +401,7 @@ struct ScenarioRunner::Impl {
     if (!j.is_object()) bad("input needs {throttle, brake, steer}");
     DriveCommand c;
     for (auto& [k, v] : j.items()) {
-      if (!v.is_number()) bad("input: " + k + " must be a number");
+      if (!is_finite_float(v)) bad("input: " + k + " must be a number");
       float x = v.get<float>();
       if (x < -1 || x > 1) bad("input: " + k + " must lie in [-1, 1]");
       if (k == "throttle") c.throttle = x;
@@ -339,9 +413,9 @@ struct ScenarioRunner::Impl {
   }
 
   void step_input(const json& s) {
-    if (!host.supports_driving()) bad("input: this build has no driving");
     DriveCommand c = drive_command(s["input"]);
-    double secs = s.value("for", 0.0);
+    double secs = seconds(s, "for", 0.0);
+    if (!host.supports_driving()) bad("input: this build has no driving");
     bool ok = true;
     frames(frames_for(secs), [&] { ok = host.hold_drive_input(c) && ok; });
     host.release_drive_input();
@@ -352,7 +426,7 @@ struct ScenarioRunner::Impl {
     if (!host.supports_driving()) bad("autodrive: this build has no driving");
     GameObject& car = need(str(s, "autodrive"));
     GameObject& vol = need(str(s, "to"));
-    double within = s.value("within", 60.0);
+    double within = seconds(s, "within", 60.0);
     ObjectRef car_ref = car.ref(), vol_ref = vol.ref();
     auto* watch = vol.add_component<EntryWatch>();
     watch->vehicle = car_ref;
@@ -394,7 +468,7 @@ struct ScenarioRunner::Impl {
     if (!ex.is_object()) bad("expect needs a map");
     // The tolerance belongs to the step; one written inside the map counts too.
     if (ex.contains("tol")) {
-      if (!ex["tol"].is_number() || ex["tol"].get<double>() < 0) bad("tol must be a number of at least 0");
+      if (!is_finite_float(ex["tol"]) || ex["tol"].get<double>() < 0) bad("tol must be a number of at least 0");
       tol = ex["tol"].get<double>();
     }
     for (auto& [key, v] : ex.items())
@@ -535,20 +609,28 @@ struct ScenarioRunner::Impl {
         if (!ok) bad("unknown top-level key " + k);
       }
       if (doc.contains("fps")) {
-        if (!doc["fps"].is_number_integer() || doc["fps"].get<int>() <= 0) bad("fps must be a positive integer");
+        const json& f = doc["fps"];
+        if (!is_int32(f) || f.get<int>() <= 0 || f.get<int>() > kMaxFps)
+          bad("fps must be an integer from 1 to " + std::to_string(kMaxFps) + ", got " + quoted(f));
         fps = doc["fps"].get<int>();
       }
       if (doc.contains("level")) {
-        if (!doc["level"].is_number_integer()) bad("level must be an integer");
+        if (!is_int32(doc["level"])) bad("level must be a 32-bit integer, got " + quoted(doc["level"]));
         host.set_level(doc["level"].get<int>());
       }
       if (doc.contains("prefs")) {
         if (!doc["prefs"].is_object()) bad("prefs must be a map");
         for (auto& [k, v] : doc["prefs"].items()) {
-          if (v.is_number_integer()) host.seed_pref_int(k, v.get<int>());
-          else if (v.is_number_float()) host.seed_pref_float(k, v.get<float>());
+          // The store holds 32-bit integers and floats: a value that does not fit is refused.
+          if (v.is_number_integer() && is_int32(v)) host.seed_pref_int(k, v.get<int>());
+          else if (v.is_number_float() && is_finite_float(v)) host.seed_pref_float(k, v.get<float>());
+          else if (v.is_number()) bad("prefs: " + k + " does not fit a stored 32-bit number, got " + quoted(v));
           else bad("prefs: " + k + " must be a number");
         }
+      }
+      if (doc.contains("device_memory_mb")) {
+        const json& m = doc["device_memory_mb"];
+        if (!is_int32(m) || m.get<int>() < 0) bad("device_memory_mb must be a whole number of MB, got " + quoted(m));
       }
       host.set_device_memory_mb(doc.value("device_memory_mb", 4096));
       if (doc.contains("ads")) {
@@ -576,7 +658,10 @@ struct ScenarioRunner::Impl {
       result.error = m.message;
     } catch (const json::exception& x) {
       result.malformed = true;
-      result.error = "step " + std::to_string(step_no) + ": " + x.what();
+      result.error = "step " + std::to_string(step_no) + ": " + valid_utf8(x.what());
+    } catch (const std::bad_alloc&) {
+      result.malformed = true;
+      result.error = "step " + std::to_string(step_no) + ": out of memory";
     }
     return result;
   }
@@ -587,12 +672,10 @@ ScenarioRunner::~ScenarioRunner() = default;
 
 ScenarioResult ScenarioRunner::run_text(const std::string& text, const std::string& label) {
   json doc;
-  try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& x) {
+  if (auto err = read_json(text, doc, kMaxDepth)) {
     ScenarioResult r;
     r.malformed = true;
-    r.error = label + ": not valid JSON: " + x.what();
+    r.error = valid_utf8(label) + err->where() + err->what;
     return r;
   }
   return impl_->run(doc);
@@ -615,11 +698,11 @@ std::string ScenarioRunner::report_json(const ScenarioResult& r) const {
   json j;
   j["ok"] = r.exit_status() == 0;
   j["failures"] = r.failures;
-  if (r.malformed) j["failures"].push_back(r.error);
+  if (r.malformed) j["failures"].push_back(valid_utf8(r.error));
   j["events"] = json::array();
   for (auto& ev : impl_->e.events())
     j["events"].push_back({{"kind", ev.kind}, {"detail", ev.detail}, {"frame", ev.frame}, {"time", ev.time}});
-  return j.dump(2);
+  return j.dump(2, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace engine

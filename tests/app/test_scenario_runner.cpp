@@ -185,6 +185,90 @@ TEST_F(ScenarioRunnerTest, MalformedOrUnknownNamesGiveStatusTwo) {
   EXPECT_EQ(runner.run_text("{not json", "broken").exit_status(), 2);
 }
 
+// Scenarios that would once crash, hang, wrap a number or skip their checks.
+TEST_F(ScenarioRunnerTest, HostileScenariosAreMalformedWithTheReason) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const char* cases[][2] = {
+      // Checks that would be skipped without a word.
+      {R"({"steps": [{"expect": {"scene": "Second"}}], "steps": []})", "\"steps\" appears twice"},
+      {R"({"steps": [{"run": 0.1, "expect": {"scene": "Second"}}]})", "one action, found run and expect"},
+      {R"({"steps": [{"expekt": {"scene": "Second"}}]})", "unknown step"},
+      {R"({"steps": [{"expect": {"scene": "Start"}, "tool": 1}]})", "expect step: unknown key \"tool\""},
+      {R"({"steps": [{"expect": {"scene": "Start", "scene": "Second"}}]})", "appears twice"},
+      // Numbers that once wrapped or hung.
+      {R"({"fps": 10000000000, "steps": []})", "fps must be an integer from 1 to 1000"},
+      {R"({"steps": [{"frames": 5000000000}]})", "frames needs a count"},
+      {R"({"steps": [{"frames": 4294967297}]})", "frames needs a count"},
+      {R"({"prefs": {"TotalCash": 1000000000000}, "steps": []})", "TotalCash does not fit"},
+      {R"({"prefs": {"Music": 1e39}, "steps": []})", "Music does not fit"},
+      {R"({"level": 4294967296, "steps": []})", "level must be a 32-bit integer"},
+      {R"({"steps": [{"run": 1e300}]})", "run needs seconds"},
+      {R"({"steps": [{"run": 1e7}]})", "run needs seconds"},
+      {R"({"steps": [{"input": {"throttle": 1}, "for": -1}]})", "for needs seconds"},
+      {R"({"steps": [{"call": "Counter.Pick", "args": [4294967296]}]})", "does not take"},
+      {R"({"steps": [{"pose": "Counter", "position": [1e39, 0, 0]}]})", "position needs [x, y, z]"},
+      {R"({"steps": [{"run": 1e400}]})", "test:1:"},
+      // Indices too long for any number.
+      {R"({"steps": [{"click": "Counter.label[99999999999999999999]"}]})", "malformed index"},
+      {R"({"steps": [{"click": "/Canvas/99999999999999999999"}]})", "has no child 99999999999999999999"},
+      {deep.c_str(), "nesting deeper than 64"},
+  };
+  for (auto& c : cases) {
+    Engine fresh;
+    PhysicsWorld ph;
+    ph.install(fresh);
+    fresh.types().add<Counter>();
+    fresh.scenes().set_scene_dir(std::string(SITEDRIVE_SOURCE_DIR) + "/tests/app/fixtures/scenes");
+    fresh.scenes().set_build_list({"Start", "Second"});
+    ScenarioRunner runner(fresh, host);
+    auto r = runner.run_text(c[0], "test");
+    std::string head = std::string(c[0]).substr(0, 80);
+    EXPECT_EQ(r.exit_status(), 2) << head;
+    EXPECT_NE(r.error.find(c[1]), std::string::npos) << head << " -> " << r.error;
+    EXPECT_LT(r.error.size(), 400u) << head;
+  }
+}
+
+TEST_F(ScenarioRunnerTest, EveryDocumentedKeyAndEdgeLevelIsAccepted) {
+  for (int level : {-1, 20, 2147483647}) {
+    Engine fresh;
+    PhysicsWorld ph;
+    ph.install(fresh);
+    fresh.types().add<Counter>();
+    fresh.scenes().set_scene_dir(std::string(SITEDRIVE_SOURCE_DIR) + "/tests/app/fixtures/scenes");
+    fresh.scenes().set_build_list({"Start", "Second"});
+    ScenarioRunner runner(fresh, host);
+    nlohmann::json doc = R"({
+      "scene": "Start", "prefs": {"Once": 1, "Music": 0.5, "Big": 2147483647, "Low": -2147483648},
+      "device_memory_mb": 1024, "ads": "absent", "fps": 30, "description": "every key",
+      "steps": [
+        {"run": 0.1}, {"frames": 2}, {"call": "Counter.Pick", "args": [3]},
+        {"click": "/Canvas/AddButton"}, {"slide": "/Canvas/Volume", "value": 0.25},
+        {"trigger": "enter", "on": "Counter", "tag": "Finish"},
+        {"trigger": "exit", "on": "Counter", "volume": "#Finish"},
+        {"drive": "/Car", "into": "/Gate"},
+        {"pose": "/Car", "position": [0, 0, 1], "euler": [0, 90, 0]},
+        {"screenshot": "/nonexistent/never-written.png"},
+        {"expect": {"level": 0, "prefs": {"Big": 2147483647, "Low": -2147483648}, "position": {"/Car": [0, 0, 1]}}, "tol": 0.05}
+      ]})"_json;
+    doc["level"] = level;
+    doc["steps"].back()["expect"]["level"] = level;
+    auto r = runner.run_text(doc.dump(), "keys");
+    EXPECT_EQ(r.exit_status(), 0) << level << ": " << (r.failures.empty() ? r.error : r.failures.front());
+  }
+}
+
+TEST_F(ScenarioRunnerTest, InvalidUtf8GivesStatusTwoAndAValidReport) {
+  ScenarioRunner runner(engine, host);
+  for (std::string text : {std::string("{\"steps\": [{\"click\": \"\xff\xfe\"}]}"), std::string("{\"steps\": \xc3(}")}) {
+    auto r = runner.run_text(text, "bytes");
+    EXPECT_EQ(r.exit_status(), 2);
+    auto report = nlohmann::json::parse(runner.report_json(r));  // throws on invalid UTF-8
+    EXPECT_FALSE(report["ok"].get<bool>());
+    EXPECT_NE(r.error.find("\\x"), std::string::npos) << r.error;
+  }
+}
+
 TEST_F(ScenarioRunnerTest, ReportListsSceneLoadsAndFailures) {
   ScenarioRunner runner(engine, host);
   auto r = runner.run_text(R"({"steps": [{"expect": {"scene": "Second"}}]})", "report");
