@@ -28,11 +28,6 @@ platform::vehicle::DriveInput to_input(const engine::DriveCommand& c) {
 
 }  // namespace
 
-void apply_player_input(engine::Engine& e, const engine::PlayerDriveInput& in) {
-  if (VehicleController* vc = platform::vehicle::driven_vehicle(e))
-    vc->set_drive_input({.throttle = in.throttle - in.brake, .brake = 0, .steer = in.steer, .handbrake = in.handbrake});
-}
-
 bool DrivingScenarioHost::supports_driving() const { return true; }
 
 bool DrivingScenarioHost::hold_drive_input(const engine::DriveCommand& cmd) {

@@ -1,20 +1,13 @@
-// DrivingBridge: between the player's (or a scenario's) driving input and the
-// vehicle package: which vehicle is being driven, its HUD, and the scenario
-// runner's input/autodrive steps.
+// DrivingBridge: between a scenario's driving steps (input, autodrive) and the
+// vehicle package.
 #pragma once
 #include <optional>
 #include <vector>
 
 #include "ScenarioHostImpl.h"
-#include "engine/app/DriveInput.h"
 #include "engine/core/Engine.h"
 
 namespace sitedrive {
-
-// Hands the player's controls of this frame to the driven vehicle: the brake
-// pedal brakes and, held at a standstill, reverses.
-void apply_player_input(engine::Engine& e, const engine::PlayerDriveInput& input);
-// (HUD state comes with the windowed runtime.)
 
 // A scenario host that can drive (input and autodrive steps).
 class DrivingScenarioHost : public GameScenarioHost {

@@ -4,14 +4,16 @@
 #include <cstdlib>
 
 #include "DrivingBridge.h"
-#include "LevelHud.h"
 #include "GameSession.h"
 #include "ScenarioHostImpl.h"
 #include "engine/app/WindowedRunner.h"
 #include "engine/scene/Binding.h"
 #include "engine/scene/SceneManager.h"
 #include "game/frontend/LevelSelection.h"
+#include "game/hud/LevelHud.h"
 #include "platform/Ads.h"
+#include "platform/ads/HouseAdOverlay.h"
+#include "platform/vehicle/onscreen/OnScreenControls.h"
 
 namespace sitedrive {
 namespace {
@@ -25,17 +27,21 @@ void pause_level(engine::Engine& e) {
     }
 }
 
-engine::WindowHooks game_hooks(GameSession& s) {
+// What the window draws over the scene UI, bottom to top: the vehicle package's
+// driving controls, the game's HUD, the house advertisement.
+struct GameOverlays {
+  explicit GameOverlays(GameSession& s)
+      : controls(s.engine()), hud([&e = s.engine()] { return game::level_hud_state(e); }), ad(s.house_ads()) {}
+  platform::vehicle::OnScreenControls controls;
+  game::DrivingHud hud;
+  platform::HouseAdOverlay ad;
+};
+
+engine::WindowHooks game_hooks(GameSession& s, GameOverlays& overlays) {
   engine::Engine& e = s.engine();
   engine::WindowHooks h;
   h.on_focus_lost = [&e] { pause_level(e); };
-  h.apply_drive_input = [&e](const engine::PlayerDriveInput& in) { apply_player_input(e, in); };
-  h.hud_state = [&e] { return level_hud_state(e); };
-  platform::HouseAds* ads = &s.house_ads();
-  h.ad_showing = [ads] { return ads->showing(); };
-  h.ad_countdown = [ads] { return ads->countdown_left(); };
-  h.ad_close = [ads] { ads->close(); };
-  h.ad_tick = [ads](double dt) { ads->tick(dt); };
+  h.overlays = {&overlays.controls, &overlays.hud, &overlays.ad};
   return h;
 }
 
@@ -70,7 +76,8 @@ int run_windowed(const Options& o, const std::string& data_dir) {
   so.headless = false;
   GameSession session(so);
   engine::Engine& e = session.engine();
-  engine::WindowedRunner window(e, game_hooks(session));
+  GameOverlays overlays(session);
+  engine::WindowedRunner window(e, game_hooks(session, overlays));
   std::string err;
   if (!window.open(window_config(o, session), &err)) {
     std::fprintf(stderr, "sitedrive: %s\n", err.c_str());
@@ -102,7 +109,8 @@ int run_windowed(const Options& o, const std::string& data_dir) {
 }
 
 std::pair<engine::ScenarioResult, std::string> run_scenario_windowed(GameSession& session, const Options& o) {
-  engine::WindowedRunner window(session.engine(), game_hooks(session));
+  GameOverlays overlays(session);
+  engine::WindowedRunner window(session.engine(), game_hooks(session, overlays));
   std::string err;
   if (!window.open(window_config(o, session), &err)) {
     engine::ScenarioResult r;

@@ -18,7 +18,6 @@
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/gl/GlRenderer.h"
-#include "engine/ui/imgui/HouseAdOverlay.h"
 #include "engine/ui/imgui/UiRenderer.h"
 
 namespace engine {
@@ -35,11 +34,6 @@ double resident_mb() {
   long pages_total = 0, pages_resident = 0;
   statm >> pages_total >> pages_resident;
   return pages_resident * (sysconf(_SC_PAGESIZE) / 1048576.0);
-}
-
-float axis(SDL_GameController* pad, SDL_GameControllerAxis a) {
-  float v = SDL_GameControllerGetAxis(pad, a) / 32767.0f;
-  return std::fabs(v) < 0.12f ? 0.0f : std::clamp(v, -1.0f, 1.0f);  // dead zone
 }
 
 }  // namespace
@@ -62,7 +56,6 @@ struct WindowedRunner::Impl {
   double last_time = 0;
   double frame_ms = 0;
   std::string pending_screenshot;
-  PlayerDriveInput touch_input;  // from the on-screen controls of the last drawn frame
   // Frames are drawn off screen and then copied to the window, so a screenshot
   // reads our own pixels even where another window covers ours.
   GLuint fbo = 0, colour_rb = 0, depth_rb = 0;
@@ -133,6 +126,7 @@ struct WindowedRunner::Impl {
       return false;
     }
     ui.texture_lookup = [this](const std::string& name) { return renderer.texture_id(name); };
+    for (UiOverlay* o : hooks.overlays) ui.add_overlay(o);
     audio = SdlAudioOutput::open(c.asset_dir);
     engine.add_system(audio.get());
     SDL_DisableScreenSaver();
@@ -234,28 +228,11 @@ struct WindowedRunner::Impl {
     return buf;
   }
 
-  PlayerDriveInput gather_input() {
-    PlayerDriveInput in;
-    const Uint8* k = SDL_GetKeyboardState(nullptr);
-    bool ui_typing = ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput;
-    if (!ui_typing) {
-      if (k[SDL_SCANCODE_UP] || k[SDL_SCANCODE_W]) in.throttle = 1;
-      if (k[SDL_SCANCODE_DOWN] || k[SDL_SCANCODE_S]) in.brake = 1;
-      if (k[SDL_SCANCODE_LEFT] || k[SDL_SCANCODE_A]) in.steer -= 1;
-      if (k[SDL_SCANCODE_RIGHT] || k[SDL_SCANCODE_D]) in.steer += 1;
-      if (k[SDL_SCANCODE_SPACE]) in.handbrake = true;
-    }
-    if (pad) {
-      in.steer = std::clamp(in.steer + axis(pad, SDL_CONTROLLER_AXIS_LEFTX), -1.0f, 1.0f);
-      in.throttle = std::max(in.throttle, axis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-      in.brake = std::max(in.brake, axis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-      if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_X)) in.handbrake = true;
-    }
-    // The on-screen controls of the last frame add to the keys.
-    in.throttle = std::max(in.throttle, touch_input.throttle);
-    in.brake = std::max(in.brake, touch_input.brake);
-    if (touch_input.steer != 0) in.steer = std::clamp(in.steer + touch_input.steer, -1.0f, 1.0f);
-    in.handbrake = in.handbrake || touch_input.handbrake;
+  OverlayInput gather_input() {
+    OverlayInput in;
+    in.keys = SDL_GetKeyboardState(nullptr);
+    in.pad = pad;
+    in.typing = ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput;
     return in;
   }
 
@@ -288,7 +265,7 @@ struct WindowedRunner::Impl {
   }
 
   // The world needs drawing again unless the game stands still: paused (or a
-  // menu with nothing driven), no input this frame, and drawn not long ago.
+  // menu with no overlay following the game), no input this frame, and drawn not long ago.
   bool world_needs_drawing(double now) const {
     bool still = engine.time().time_scale == 0 || !driving;
     return !still || input_this_frame || last_scene_render < 0 || now - last_scene_render > 0.5 ||
@@ -320,21 +297,8 @@ struct WindowedRunner::Impl {
     }
     ui.begin_frame();
     ui.draw_scene_ui(engine, w, h);
-    touch_input = {};
-    driving = false;
-    if (hooks.hud_state) {
-      DriveHudState hud = hooks.hud_state();
-      driving = hud.visible;
-      if (hud.visible) {
-        DriveTouchInput t = draw_driving_controls(hud, w, h);
-        touch_input = {t.throttle, t.brake, t.steer, t.handbrake};
-        draw_hud(hud, w, h);
-      }
-    }
-    if (hooks.ad_showing && hooks.ad_showing()) {
-      const double left = hooks.ad_countdown ? hooks.ad_countdown() : 0;
-      if (draw_house_ad(true, left, left <= 0, w, h) && hooks.ad_close) hooks.ad_close();
-    }
+    ui.draw_overlays(w, h);
+    driving = std::any_of(hooks.overlays.begin(), hooks.overlays.end(), [](const UiOverlay* o) { return o->live(); });
     if (overlay) draw_overlay();
     ui.end_frame();
     if (!pending_screenshot.empty()) {
@@ -384,9 +348,11 @@ struct WindowedRunner::Impl {
     if (quit) return false;
     double dt = config.fixed_frame_time ? 1.0 / 60 : std::clamp(start - last_time, 0.0, 0.1);
     last_time = start;
-    if (hooks.ad_tick) hooks.ad_tick(dt);
-    PlayerDriveInput in = gather_input();
-    if (hooks.apply_drive_input) hooks.apply_drive_input(in);
+    const OverlayInput in = gather_input();
+    for (UiOverlay* o : hooks.overlays) {
+      o->tick(dt);
+      o->read_input(in);
+    }
     engine.frame(dt);
     draw();
     frame_ms = (now_seconds() - start) * 1000.0;
@@ -404,8 +370,9 @@ bool WindowedRunner::is_open() const { return impl_->window != nullptr; }
 
 void WindowedRunner::present_only() {
   impl_->events();
-  // The scenario runner advanced the game by one frame: the ad's count-down follows.
-  if (impl_->hooks.ad_tick) impl_->hooks.ad_tick(1.0 / 60);
+  // The scenario runner advanced the game by one frame: the overlays' clocks follow
+  // (the player's input is not read: the scenario drives).
+  for (UiOverlay* o : impl_->hooks.overlays) o->tick(1.0 / 60);
   impl_->draw();
 }
 

@@ -1,8 +1,10 @@
 // WindowedRunner: the game in a real window. SDL2 window with an OpenGL 3.3 core
 // context, the frame loop of Engine.h, the GL renderer, the scene UI and the
-// driving HUD through ImGui, SDL2_mixer sound, keyboard/controller/touch input.
+// overlays of the layers above (UiOverlay.h) through ImGui, SDL2_mixer sound,
+// keyboard/controller/touch input.
 //
-// Frame: events -> input -> engine.frame(dt) -> 3D -> UI -> (screenshot) -> swap.
+// Frame: events -> overlays' tick and input -> engine.frame(dt) -> 3D -> scene UI
+// -> overlays -> (screenshot) -> swap.
 // Pacing: vsync where the display offers it, else a sleep to 60 fps, so a menu or
 // a paused level costs little. Losing focus or being minimised calls the
 // `on_focus_lost` hook (the game pauses) and mutes sound; while minimised no
@@ -15,9 +17,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "engine/app/DriveInput.h"
-#include "engine/ui/imgui/DrivingHud.h"
+#include "engine/ui/imgui/UiOverlay.h"
 
 namespace engine {
 
@@ -36,15 +38,9 @@ struct WindowConfig {
 
 struct WindowHooks {
   std::function<void()> on_focus_lost;
-  // Called before each engine frame with the player's merged driving input.
-  std::function<void(const PlayerDriveInput&)> apply_drive_input;
-  // What the HUD shows this frame; `visible` false hides HUD and driving controls.
-  std::function<DriveHudState()> hud_state;
-  // The house advertisement: whether one shows, its count-down, and closing it.
-  std::function<bool()> ad_showing;
-  std::function<double()> ad_countdown;
-  std::function<void()> ad_close;
-  std::function<void(double)> ad_tick;
+  // Drawn over the scene UI in this order (the last lies on top); each must
+  // outlive the runner.
+  std::vector<UiOverlay*> overlays;
 };
 
 class WindowedRunner {

@@ -1,4 +1,5 @@
-// The scene UI, the on-screen driving controls and the house ad.
+// The scene UI and the overlays drawn over it: the vehicle package's on-screen
+// driving controls, the game's HUD and the house ad.
 //
 // Layout, hit-testing, presses and the touch controls are plain code and run
 // without a window. The drawing cases open a hidden SDL window with a GL 3.3 core
@@ -20,13 +21,15 @@
 #include "engine/core/World.h"
 #include "engine/scene/Binding.h"
 #include "engine/ui/Ui.h"
-#include "engine/ui/imgui/DrivingHud.h"
-#include "engine/ui/imgui/HouseAdOverlay.h"
-#include "engine/ui/imgui/TouchControls.h"
 #include "engine/ui/imgui/UiInput.h"
 #include "engine/ui/imgui/UiInteraction.h"
 #include "engine/ui/imgui/UiLayout.h"
 #include "engine/ui/imgui/UiRenderer.h"
+#include "game/hud/DrivingHud.h"
+#include "platform/Ads.h"
+#include "platform/ads/HouseAdOverlay.h"
+#include "platform/vehicle/onscreen/OnScreenControls.h"
+#include "platform/vehicle/onscreen/TouchControls.h"
 
 // The renderer's library has its own stb_image_write; this copy stays private to the file.
 #define STB_IMAGE_WRITE_STATIC
@@ -36,6 +39,9 @@
 namespace {
 
 using namespace engine;
+using namespace platform::vehicle;
+using game::DriveHudState;
+using game::hud_color;
 namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------- fixtures
@@ -628,6 +634,7 @@ class UiWindow : public UiScene {
     gl = SDL_GL_CreateContext(window);
     ASSERT_NE(gl, nullptr) << SDL_GetError();
     ASSERT_TRUE(ui.init(window, gl, std::string(SITEDRIVE_SOURCE_DIR) + "/assets"));
+    for (UiOverlay* o : std::initializer_list<UiOverlay*>{&controls, &hud_overlay, &ad}) ui.add_overlay(o);
   }
   void TearDown() override {
     ui.shutdown();
@@ -637,27 +644,27 @@ class UiWindow : public UiScene {
   }
 
   // One windowed frame: SDL's queue to the UI, a clear "sky", the scene UI, then
-  // the HUD (when given) and the ad (when showing). Returns what was drawn.
+  // the overlays: the driving controls in `mode` and the HUD (when given a state)
+  // and the ad (when asked to show one). Returns what was drawn.
   struct Drawn {
     DriveTouchInput touch;
     bool ad_closed = false;
   };
-  Drawn draw(const DriveHudState* hud = nullptr, bool ad = false, bool ad_can_close = false) {
+  Drawn draw(const DriveHudState* state = nullptr, bool show_ad = false, bool ad_can_close = false) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) ui.process_event(ev);
     glViewport(0, 0, kW, kH);
     glClearColor(sky.r / 255.0f, sky.g / 255.0f, sky.b / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    hud_state = state ? *state : DriveHudState{};
+    driving = state != nullptr;
+    if (show_ad && !ads.showing()) ads.request_interstitial();
+    if (show_ad && ad_can_close) ad.tick(platform::HouseAds::countdown_seconds);
     ui.begin_frame();
     ui.draw_scene_ui(e, kW, kH);
-    Drawn d;
-    if (hud) {
-      d.touch = draw_driving_controls(*hud, kW, kH);
-      draw_hud(*hud, kW, kH);
-    }
-    if (ad) d.ad_closed = draw_house_ad(true, ad_can_close ? 0 : 2.4, ad_can_close, kW, kH);
+    ui.draw_overlays(kW, kH);
     ui.end_frame();
-    return d;
+    return {controls.touch_input(), show_ad && !ads.showing()};
   }
   void push(const SDL_Event& ev) {
     SDL_Event copy = ev;
@@ -670,6 +677,14 @@ class UiWindow : public UiScene {
     push(mouse_button(false, x, y));
   }
 
+  int mode = 0;
+  bool driving = false;
+  DriveHudState hud_state;
+  platform::HouseAds ads;
+  OnScreenControls controls{[this]() -> std::optional<int> { return driving ? std::optional<int>(mode) : std::nullopt; },
+                            nullptr};
+  game::DrivingHud hud_overlay{[this] { return hud_state; }};
+  platform::HouseAdOverlay ad{ads};
   SDL_Window* window = nullptr;
   SDL_GLContext gl = nullptr;
   UiRenderer ui;
@@ -697,7 +712,7 @@ TEST_F(UiWindow, DrawsTheSceneUiAndTheDrivingHudAndClicksReachTheirOperation) {
 
   DriveHudState hud;
   hud.visible = true;
-  hud.input_mode = 0;
+  mode = 0;
   hud.speed_kmh = 27;
   hud.gear = 'D';
   hud.rpm01 = 0.55f;
@@ -748,7 +763,7 @@ TEST_F(UiWindow, DrawsTheSceneUiAndTheDrivingHudAndClicksReachTheirOperation) {
 
   // Mode 2: the wheel, turned a quarter clockwise by the mouse, shows its red
   // top mark on the right.
-  hud.input_mode = 2;
+  mode = 2;
   panel->game_object().set_active(false);
   draw(&hud);
   DriveControlsLayout l2 = layout_drive_controls(2, kW, kH);
@@ -808,7 +823,7 @@ TEST_F(UiWindow, TheHouseAdTakesEveryPressAndClosesOnceItMay) {
   draw(nullptr, true, false);
   Frame counting(kW, kH);
   std::cout << "[ screenshot ] " << counting.save("ui_house_ad.png") << "\n";
-  ScreenRect close = HouseAdOverlay::close_button_rect(kW, kH);
+  ScreenRect close = platform::HouseAdOverlay::close_button_rect(kW, kH);
   // Too early: the close press does nothing, and nothing below gets it either.
   click(close.center_x(), close.center_y());
   EXPECT_FALSE(draw(nullptr, true, false).ad_closed);

@@ -1,4 +1,4 @@
-// UiDrawKit: what the scene UI, the driving HUD and the ad overlay share for
+// UiDrawKit: what the scene UI and the overlays above it (UiOverlay.h) share for
 // drawing with ImGui: the fonts, the texture resolver and a few draw-list helpers.
 //
 // Fonts are DejaVu Sans, regular and bold, rasterised at 16, 24, 32 and 48 pixels

@@ -6,7 +6,7 @@
 // each contact counts once. Events queue up between frames; begin_frame() hands
 // them over in order, so a press and release that both fall within one frame
 // still make a click. A pointer belongs to whoever took its press (the scene's UI,
-// a driving control, the ad overlay) until it is lifted.
+// a control of an overlay) until it is lifted.
 //
 //   input.process_event(ev);          // for every SDL event
 //   input.begin_frame(window_w, window_h);
@@ -73,7 +73,7 @@ class UiInput {
   // Frames begun so far, for controls to notice that they were not drawn for a while.
   uint64_t frame() const { return frame_; }
 
-  // While modal, only the overlay on top takes presses (a full-screen ad).
+  // While modal, only the overlay on top takes presses (a full-screen card).
   bool modal() const { return modal_; }
   void set_modal(bool m) { modal_ = m; }
 

@@ -10,7 +10,7 @@
 // slider moves its value to the pointer and follows it until lifted. A button with
 // a `key` is pressed and lifted by that key while it accepts presses; of several
 // buttons on one key, the topmost takes it. Presses that land on the UI, accepted or
-// not, are marked as the scene UI's, so the driving controls underneath ignore them.
+// not, are marked as the scene UI's, so the overlays' controls underneath ignore them.
 //
 //   UiLayout layout = UiLayout::build(world, w, h);
 //   interaction.apply(layout, input);

@@ -69,8 +69,7 @@ void draw_arrow_shape(ImDrawList* dl, const ScreenRect& r, ImU32 col) {
 
 UiRenderer* UiRenderer::current() { return g_current; }
 
-UiRenderer::UiRenderer()
-    : hud_(std::make_unique<DrivingHud>(input_, kit_)), ad_(std::make_unique<HouseAdOverlay>(input_, kit_)) {
+UiRenderer::UiRenderer() {
   kit_.texture = [this](const std::string& name) { return texture(name); };
 }
 
@@ -126,7 +125,7 @@ void UiRenderer::shutdown() {
     in_frame_ = false;
   }
   if (g_current == this) g_current = nullptr;
-  hud_->close_sensor();
+  for (UiOverlay* o : overlays_) o->release();
   ui_textures_.release();
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
@@ -168,7 +167,7 @@ void UiRenderer::begin_frame() {
   // A hold whose release this UI never saw must not run on for ever.
   if (!scene_drawn_) interaction_.release_all();
   scene_drawn_ = false;
-  input_.set_modal(ad_->showed_before(input_.frame() + 1));
+  input_.set_modal(any_modal());
   input_.begin_frame(static_cast<float>(w), static_cast<float>(h));
 
   ImGui_ImplOpenGL3_NewFrame();
@@ -203,6 +202,24 @@ void UiRenderer::draw_scene_ui(Engine& engine, int window_w, int window_h) {
     layout_ = UiLayout::build(engine.world(), d.x, d.y);
   }
   draw_items(layout_.fit().scale);
+}
+
+void UiRenderer::add_overlay(UiOverlay* overlay) {
+  if (overlay && std::find(overlays_.begin(), overlays_.end(), overlay) == overlays_.end()) overlays_.push_back(overlay);
+}
+
+void UiRenderer::remove_overlay(UiOverlay* overlay) { std::erase(overlays_, overlay); }
+
+bool UiRenderer::any_modal() const {
+  return std::any_of(overlays_.begin(), overlays_.end(), [](const UiOverlay* o) { return o->modal(); });
+}
+
+void UiRenderer::draw_overlays(int window_w, int window_h) {
+  if (!in_frame_) {
+    log_once(LogLevel::Warn, "overlay-outside-frame", "UI: overlays drawn outside begin_frame/end_frame");
+    return;
+  }
+  for (UiOverlay* o : overlays_) o->draw(*this, window_w, window_h);
 }
 
 void UiRenderer::draw_items(float scale) {
@@ -309,14 +326,13 @@ bool UiRenderer::wants_mouse() const {
   ImGui::SetCurrentContext(context_);
   bool imgui = ImGui::GetIO().WantCaptureMouse;
   ImGui::SetCurrentContext(before);
-  if (imgui || ad_->showed_before(input_.frame() + 1)) return true;
+  if (imgui || any_modal()) return true;
   for (const Pointer& p : input_.pointers())
     if (p.id == kMousePointer && p.down && p.owner != PointerOwner::None) return true;
   if (!input_.mouse_seen()) return false;
   float x = input_.mouse_x(), y = input_.mouse_y();
   if (layout_.hit_test(x, y).top) return true;
-  const TouchControls& c = hud_->controls();
-  return c.last_frame() == input_.frame() && c.over_control(x, y);
+  return std::any_of(overlays_.begin(), overlays_.end(), [&](const UiOverlay* o) { return o->covers(x, y); });
 }
 
 }  // namespace engine

@@ -1,24 +1,22 @@
-#include "LevelHud.h"
+#include "game/hud/LevelHud.h"
 
 #include <cmath>
 
-#include "DrivingBridge.h"
 #include "engine/ui/Ui.h"
 #include "game/frontend/LevelSelection.h"
 #include "game/level/GamePlay.h"
-#include "platform/vehicle/DrivingControls.h"
 #include "platform/vehicle/VehicleController.h"
 
-namespace sitedrive {
+namespace game {
 namespace {
 
-game::GamePlay* level_controller(engine::Engine& e) {
+GamePlay* level_controller(engine::Engine& e) {
   for (engine::GameObject* o : e.world().objects_in_order())
-    if (auto* g = o->get_component<game::GamePlay>()) return g;
+    if (auto* g = o->get_component<GamePlay>()) return g;
   return nullptr;
 }
 
-void add_markers(engine::DriveHudState& s, const std::vector<engine::ObjectRef>& list, int L, unsigned color) {
+void add_markers(DriveHudState& s, const std::vector<engine::ObjectRef>& list, int L, unsigned color) {
   if (L < 0 || L >= static_cast<int>(list.size())) return;
   engine::GameObject* root = list[L].get();
   if (!root || !root->active_in_hierarchy()) return;
@@ -28,13 +26,12 @@ void add_markers(engine::DriveHudState& s, const std::vector<engine::ObjectRef>&
 
 }  // namespace
 
-engine::DriveHudState level_hud_state(engine::Engine& e) {
-  engine::DriveHudState s;
+DriveHudState level_hud_state(engine::Engine& e) {
+  DriveHudState s;
   platform::vehicle::VehicleController* vc = platform::vehicle::driven_vehicle(e);
   if (!vc) return s;
   engine::GameObject* v = &vc->game_object();
   s.visible = true;
-  if (auto* controls = e.service<platform::vehicle::DrivingControls>()) s.input_mode = controls->input_mode();
   // What the vehicle's own drivetrain reports: its gear (held in N while
   // parked) and engine speed, not guesses from how fast the body moves.
   s.speed_kmh = std::fabs(vc->speed_kmh());
@@ -44,12 +41,12 @@ engine::DriveHudState level_hud_state(engine::Engine& e) {
   s.map_self_x = p.x;
   s.map_self_z = p.z;
   s.map_self_yaw_deg = v->transform().yaw();
-  if (game::GamePlay* g = level_controller(e)) {
-    int L = game::LevelSelection::LevelNo;
+  if (GamePlay* g = level_controller(e)) {
+    int L = LevelSelection::LevelNo;
     s.show_minimap = g->MINIMAP.active_in_hierarchy();
-    add_markers(s, g->ShowParking, L, engine::hud_color(255, 200, 40));
-    add_markers(s, g->Parking, L, engine::hud_color(90, 200, 255));
-    add_markers(s, g->CompleteParking, L, engine::hud_color(80, 230, 90));
+    add_markers(s, g->ShowParking, L, hud_color(255, 200, 40));
+    add_markers(s, g->Parking, L, hud_color(90, 200, 255));
+    add_markers(s, g->CompleteParking, L, hud_color(80, 230, 90));
     if (L >= 0 && L < static_cast<int>(g->instructionpanels.size()))
       if (engine::GameObject* panel = g->instructionpanels[L].get())
         if (auto* t = panel->get_component<engine::Text>(); t && !panel->active_in_hierarchy())
@@ -58,4 +55,4 @@ engine::DriveHudState level_hud_state(engine::Engine& e) {
   return s;
 }
 
-}  // namespace sitedrive
+}  // namespace game

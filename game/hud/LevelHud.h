@@ -2,10 +2,10 @@
 // and gear, the minimap with the level's markers, the level's task as a hint.
 #pragma once
 #include "engine/core/Engine.h"
-#include "engine/ui/imgui/DrivingHud.h"
+#include "game/hud/DrivingHud.h"
 
-namespace sitedrive {
+namespace game {
 
-engine::DriveHudState level_hud_state(engine::Engine& e);
+DriveHudState level_hud_state(engine::Engine& e);
 
-}  // namespace sitedrive
+}  // namespace game

@@ -1,4 +1,4 @@
-#include "engine/ui/imgui/HouseAdOverlay.h"
+#include "platform/ads/HouseAdOverlay.h"
 
 #include <imgui.h>
 
@@ -6,13 +6,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/core/Log.h"
 #include "engine/ui/imgui/UiDrawKit.h"
 #include "engine/ui/imgui/UiInput.h"
 #include "engine/ui/imgui/UiRenderer.h"
 
-namespace engine {
+namespace platform {
 namespace {
+
+using namespace engine;
 
 constexpr ImU32 kYellow = IM_COL32(250, 190, 30, 255);
 constexpr ImU32 kInk = IM_COL32(26, 28, 34, 255);
@@ -92,9 +93,12 @@ ScreenRect HouseAdOverlay::close_button_rect(float w, float h) {
   return {card.x + card.w - 24 * s - 170 * s, card.y + 56 * s, 170 * s, 56 * s};
 }
 
-bool HouseAdOverlay::draw_house_ad(bool showing, double countdown_left, bool can_close, int w_in, int h_in) {
-  if (!showing) return false;
-  shown_frame_ = input_.frame();
+void HouseAdOverlay::draw(UiRenderer& ui, int w_in, int h_in) {
+  shown_last_frame_ = ads_.showing();
+  if (!shown_last_frame_) return;
+  const bool can_close = ads_.can_close();
+  const double countdown_left = ads_.countdown_left();
+  UiInput& input = ui.input();
   ImVec2 disp = ImGui::GetCurrentContext() ? ImGui::GetIO().DisplaySize : ImVec2(0, 0);
   float w = disp.x > 0 ? disp.x : static_cast<float>(w_in);
   float h = disp.y > 0 ? disp.y : static_cast<float>(h_in);
@@ -102,21 +106,23 @@ bool HouseAdOverlay::draw_house_ad(bool showing, double countdown_left, bool can
 
   // Every press is ours while the ad shows.
   bool closed = false;
-  for (Pointer& p : input_.pointers()) {
+  for (Pointer& p : input.pointers()) {
     if (p.pressed_now && p.owner == PointerOwner::None) {
       p.owner = PointerOwner::Overlay;
       p.control = close.contains(p.down_x, p.down_y) ? 1 : 0;
     }
     if (p.owner == PointerOwner::Overlay && p.control == 1 && p.released_now && close.contains(p.x, p.y)) closed = true;
   }
-  for (const KeyEvent& k : input_.key_events())
+  for (const KeyEvent& k : input.key_events())
     if (!k.down && (k.key == "Escape" || k.key == "Return" || k.key == "Keypad Enter")) closed = true;
-  closed = closed && can_close;
+  if (closed && can_close) {
+    ads_.close();  // still modal next frame, so the closing press lands on nothing below
+    return;
+  }
 
-  if (!UiRenderer::current()) return closed;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   float s = CanvasFit::for_window(w, h).scale;
-  const UiFonts& f = kit_.fonts;
+  const UiFonts& f = ui.kit().fonts;
   dl->AddRectFilled(ImVec2(0, 0), ImVec2(w, h), IM_COL32(8, 10, 14, 240));
   ScreenRect card = card_rect(w, h);
   float round = 22 * s;
@@ -147,7 +153,7 @@ bool HouseAdOverlay::draw_house_ad(bool showing, double countdown_left, bool can
 
   if (can_close) {
     Pointer* held = nullptr;
-    for (Pointer& p : input_.pointers())
+    for (Pointer& p : input.pointers())
       if (p.owner == PointerOwner::Overlay && p.control == 1 && p.down) held = &p;
     dl->AddRectFilled(top_left(close), bottom_right(close), held ? IM_COL32(255, 215, 90, 255) : kYellow, 12 * s);
     float cx = close.x + 30 * s, cy = close.center_y(), a = 10 * s;
@@ -161,16 +167,6 @@ bool HouseAdOverlay::draw_house_ad(bool showing, double countdown_left, bool can
     dl->AddRect(top_left(close), bottom_right(close), IM_COL32(150, 155, 165, 200), 12 * s, 0, 2 * s);
     draw_text_box(dl, f.pick(22 * s, false), 22 * s, close, TextAlign::Center, IM_COL32(190, 195, 205, 255), text);
   }
-  return closed;
 }
 
-bool draw_house_ad(bool showing, double countdown_left, bool can_close, int w, int h) {
-  UiRenderer* ui = UiRenderer::current();
-  if (!ui) {
-    if (showing) log_once(LogLevel::Warn, "ad-outside-frame", "UI: house ad drawn outside a UI frame");
-    return false;
-  }
-  return ui->house_ad().draw_house_ad(showing, countdown_left, can_close, w, h);
-}
-
-}  // namespace engine
+}  // namespace platform

@@ -1,12 +1,19 @@
-#include "engine/ui/imgui/TouchControls.h"
+#include "platform/vehicle/onscreen/TouchControls.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/Math.h"
 
-namespace engine {
+namespace platform::vehicle {
 namespace {
+
+using engine::CanvasFit;
+using engine::kDegToRad;
+using engine::kPi;
+using engine::kRadToDeg;
+using engine::Pointer;
+using engine::PointerOwner;
 
 constexpr float kTiltFullDegrees = 30;
 constexpr float kStickDeadZone = 0.12f;
@@ -251,4 +258,4 @@ DriveTouchInput TouchControls::update(UiInput& input, int mode, float w, float h
   return out;
 }
 
-}  // namespace engine
+}  // namespace platform::vehicle

@@ -1,6 +1,6 @@
 // TouchControls: the on-screen driving controls as places and state, without
 // drawing, so that their behaviour is tested with synthetic fingers and no window.
-// DrivingHud draws them and feeds them the frame's pointers.
+// OnScreenControls draws them and feeds them the frame's pointers.
 //
 // Input modes: 0 arrow buttons and pedals, 1 tilt and pedals, 2 steering wheel and
 // pedals, 3 a virtual stick (x steers, up drives, down brakes). Every mode also has
@@ -20,7 +20,11 @@
 #include "engine/ui/imgui/UiInput.h"
 #include "engine/ui/imgui/UiLayout.h"
 
-namespace engine {
+namespace platform::vehicle {
+
+using engine::PointerId;
+using engine::ScreenRect;
+using engine::UiInput;
 
 // What the on-screen controls ask of the vehicle this frame.
 struct DriveTouchInput {
@@ -124,4 +128,4 @@ class TouchControls {
   uint64_t last_frame_ = 0;
 };
 
-}  // namespace engine
+}  // namespace platform::vehicle
