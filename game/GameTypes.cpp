@@ -5,8 +5,11 @@
 #include "game/frontend/LevelSelection.h"
 #include "game/level/GamePlay.h"
 #include "game/level/ShowHide.h"
+#include "game/vehicles/L3Cutsceen.h"
+#include "game/vehicles/L3ParkingPos.h"
 #include "game/vehicles/Lifter.h"
 #include "game/vehicles/Player.h"
+#include "game/vehicles/Trailer.h"
 
 namespace game {
 
@@ -17,6 +20,9 @@ void register_game_types(engine::TypeRegistry& registry) {
   registry.add<ShowHide>();
   registry.add<Lifter>();
   registry.add<Player>();
+  registry.add<Trailer>();
+  registry.add<L3Cutsceen>();
+  registry.add<L3ParkingPos>();
 }
 
 }  // namespace game

@@ -11,7 +11,10 @@ void Lifter::describe(engine::Binder<Lifter>& b) {
       .field("game", &Lifter::game)
       .field("LoadingAnimation", &Lifter::LoadingAnimation)
       .field("L1sceenCam", &Lifter::L1sceenCam)
-      .field("Controls", &Lifter::Controls);
+      .field("Controls", &Lifter::Controls)
+      .field("Ground", &Lifter::Ground)
+      .field("RawMaterial", &Lifter::RawMaterial)
+      .field("RawMaterial1", &Lifter::RawMaterial1);
 }
 
 }  // namespace game

@@ -24,6 +24,9 @@ class Lifter : public engine::Component {
   engine::ObjectRef LoadingAnimation;       // shown while the load goes into the truck
   engine::ObjectRef L1sceenCam;             // the cut-scene camera
   engine::ObjectRef Controls;               // the loader's on-screen control group
+  engine::ObjectRef Ground;                 // the load shown in the bucket
+  engine::ObjectRef RawMaterial;            // the first delivered load
+  engine::ObjectRef RawMaterial1;           // the second delivered load
 
   static void describe(engine::Binder<Lifter>& b);
 };
