@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -251,8 +252,17 @@ std::string move_aside(const std::string& path, std::string& error) {
 std::string value_text(bool is_float, int32_t i, float f) {
   if (!is_float) return std::to_string(i);
   char buf[32];
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
   const auto r = std::to_chars(buf, buf + sizeof buf, f);
   return std::string(buf, r.ptr);
+#else
+  // Older standard libraries lack floating-point to_chars: the fewest digits that read back.
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+    if (std::strtof(buf, nullptr) == f) break;
+  }
+  return buf;
+#endif
 }
 
 std::string trim_trailing_slashes(std::string s) {

@@ -1,7 +1,7 @@
 #include "engine/app/WindowedRunner.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 #include <imgui.h>
 
 #include <algorithm>

@@ -9,13 +9,24 @@
 // Sequences belong to the component that started them and end when its object is
 // deactivated or destroyed, or the scene is left.
 #pragma once
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The browser toolchain's libc++ still keeps coroutines under experimental/.
+#include <experimental/coroutine>
+#endif
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <vector>
 
 namespace engine {
+
+#if __has_include(<coroutine>)
+namespace coro = std;
+#else
+namespace coro = std::experimental;
+#endif
 
 class Scheduler;
 class Component;
@@ -26,13 +37,13 @@ class Sequence {
   struct promise_type {
     Scheduler* scheduler = nullptr;
     uint64_t id = 0;
-    Sequence get_return_object() { return Sequence{std::coroutine_handle<promise_type>::from_promise(*this)}; }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Sequence get_return_object() { return Sequence{coro::coroutine_handle<promise_type>::from_promise(*this)}; }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Sequence(Sequence&& o) noexcept : handle_(o.handle_) { o.handle_ = {}; }
   Sequence& operator=(Sequence&&) = delete;

@@ -407,8 +407,9 @@ class Loader {
         overridden[match] = true;
         ComponentSpec& base = node.components[match];
         base.src = c.src;  // a missing required field is fixed at the instance
-        for (auto& [name, value] : c.fields) {
-          auto same = std::find_if(base.fields.begin(), base.fields.end(), [&](auto& f) { return f.first == name; });
+        for (auto& field : c.fields) {
+          const auto& [name, value] = field;
+          auto same = std::find_if(base.fields.begin(), base.fields.end(), [&](auto& f) { return f.first == field.first; });
           if (same != base.fields.end()) same->second = value;
           else base.fields.emplace_back(name, value);
         }

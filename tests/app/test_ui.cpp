@@ -6,7 +6,7 @@
 // context (CI runs them under xvfb-run; without DISPLAY they skip), read the
 // picture back and keep it as PNG (in SITEDRIVE_SHOT_DIR when set).
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -92,10 +92,17 @@ fi
 
 if ! stamp imgui; then
   dir=$(fetch_source imgui)
-  rm -rf "$prefix/imgui" && mkdir -p "$prefix/imgui"
-  cp "$dir"/*.cpp "$dir"/*.h "$prefix/imgui/"
-  cp "$dir"/backends/imgui_impl_sdl.* "$dir"/backends/imgui_impl_opengl3* "$prefix/imgui/"
+  rm -rf "$prefix/imgui" && mkdir -p "$prefix/imgui/backends"
+  cp "$dir"/imgui*.cpp "$dir"/*.h "$prefix/imgui/"
+  rm -f "$prefix/imgui/imgui_demo.cpp"
+  cp "$dir"/backends/imgui_impl_sdl.* "$dir"/backends/imgui_impl_opengl3* "$prefix/imgui/backends/"
   done_stamp imgui
+fi
+
+# GoogleTest, for the unit tests under node, from the sources Debian ships with libgtest-dev.
+if ! stamp gtest; then
+  cmake_lib gtest /usr/src/googletest -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=ON
+  done_stamp gtest
 fi
 
 # Header-only libraries come from the machine's own packages.

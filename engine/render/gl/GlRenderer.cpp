@@ -1,7 +1,7 @@
 #include "engine/render/gl/GlRenderer.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include <algorithm>
 #include <array>
@@ -194,8 +194,8 @@ bool GlRenderer::Impl::init(const std::string& asset_dir, std::string* error) {
     return false;
   };
   if (!SDL_GL_GetCurrentContext()) return fail("no current OpenGL context (create the window's context first)");
-  int version = epoxy_gl_version();
-  bool desktop = epoxy_is_desktop_gl();
+  int version = engine::gl::gl_version();
+  bool desktop = engine::gl::is_desktop_gl();
   if ((desktop && version < 33) || (!desktop && version < 30)) {
     return fail(std::string("OpenGL ") + (desktop ? "3.3" : "ES 3.0") + " or newer needed, the context has " +
                 std::to_string(version / 10) + "." + std::to_string(version % 10));

@@ -1,6 +1,6 @@
 #include "engine/render/gl/GlShader.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include <vector>
 
@@ -37,7 +37,7 @@ GLuint compile(GLenum stage, const std::string& source, std::string* log) {
 
 }  // namespace
 
-GlslDialect current_glsl_dialect() { return epoxy_is_desktop_gl() ? GlslDialect::Desktop330 : GlslDialect::Es300; }
+GlslDialect current_glsl_dialect() { return engine::gl::is_desktop_gl() ? GlslDialect::Desktop330 : GlslDialect::Es300; }
 
 std::string glsl_header(GlslDialect dialect) {
   if (dialect == GlslDialect::Desktop330) return "#version 330 core\n";

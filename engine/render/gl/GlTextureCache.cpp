@@ -1,6 +1,6 @@
 #include "engine/render/gl/GlTextureCache.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,8 +35,8 @@ void GlTextureCache::init(std::string asset_dir) {
   release();
   asset_dir_ = std::move(asset_dir);
   anisotropy_ = 1;
-  if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-      epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+  if (engine::gl::has_extension("GL_EXT_texture_filter_anisotropic") ||
+      engine::gl::has_extension("GL_ARB_texture_filter_anisotropic")) {
     GLfloat max = 1;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &max);
     anisotropy_ = std::min(8.0f, max);

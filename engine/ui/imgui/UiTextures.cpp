@@ -1,7 +1,7 @@
 #include "engine/ui/imgui/UiTextures.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 #include <stb/stb_image.h>
 
 #include <cstring>
