@@ -1,17 +1,27 @@
 #include "ScenarioHostImpl.h"
 
 #include "GameSession.h"
+#include "game/ScenarioChecks.h"
 #include "game/frontend/LevelSelection.h"
 #include "platform/Ads.h"
-#include "platform/Browser.h"
 #include "platform/Device.h"
 #include "platform/Prefs.h"
-#include "platform/vehicle/DrivingControls.h"
+#include "platform/ScenarioChecks.h"
+#include "platform/vehicle/ScenarioChecks.h"
 
 namespace sitedrive {
 
+GameScenarioHost::GameScenarioHost(GameSession& session) : session_(session) {
+  game::add_scenario_expectations(expectations_);
+  // Requests reach whichever service is installed: the recording one headless, the house one in a window.
+  platform::AdCounts ads{
+      [&session] { return session.recording_ads().interstitials() + session.house_ads().interstitials(); },
+      [&session] { return session.recording_ads().banners() + session.house_ads().banners(); }};
+  platform::add_scenario_expectations(expectations_, std::move(ads), session.browser());
+  platform::vehicle::add_scenario_expectations(expectations_, session.driving_controls());
+}
+
 void GameScenarioHost::set_level(int level) { game::LevelSelection::LevelNo = level; }
-int GameScenarioHost::level() const { return game::LevelSelection::LevelNo; }
 void GameScenarioHost::seed_pref_int(const std::string& key, int value) { session_.prefs().set_int(key, value); }
 void GameScenarioHost::seed_pref_float(const std::string& key, float value) { session_.prefs().set_float(key, value); }
 
@@ -23,14 +33,5 @@ double GameScenarioHost::pref_number(const std::string& key) const {
 
 void GameScenarioHost::set_device_memory_mb(int mb) { session_.device().set_memory_mb_override(mb); }
 void GameScenarioHost::set_ads_present(bool present) { session_.set_ads_present(present); }
-
-int GameScenarioHost::interstitial_requests() const {
-  return session_.recording_ads().interstitials() + session_.house_ads().interstitials();
-}
-int GameScenarioHost::banner_requests() const {
-  return session_.recording_ads().banners() + session_.house_ads().banners();
-}
-int GameScenarioHost::browser_opens() const { return static_cast<int>(session_.browser().opened().size()); }
-int GameScenarioHost::input_mode() const { return session_.driving_controls().input_mode(); }
 
 }  // namespace sitedrive

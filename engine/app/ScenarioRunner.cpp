@@ -98,7 +98,7 @@ float angle_diff(float a, float b) {
 
 }  // namespace
 
-struct ScenarioRunner::Impl {
+struct ScenarioRunner::Impl final : ExpectationContext {
   Engine& e;
   ScenarioHost& host;
   int fps = 60;
@@ -110,7 +110,11 @@ struct ScenarioRunner::Impl {
   Impl(Engine& engine, ScenarioHost& h) : e(engine), host(h) {}
 
   [[noreturn]] void bad(const std::string& why) { throw Malformed{"step " + std::to_string(step_no) + ": " + why}; }
-  void fail(const std::string& what, const std::string& expected, const std::string& got) {
+  [[noreturn]] void malformed(const std::string& why) override { bad(why); }
+  GameObject& object(const std::string& ref) override { return need(ref); }
+  std::string show(const json& j) const override { return engine::show(j); }
+  void check_number(const std::string& what, const json& want, double got) override { check_number(what, want, got, 1e-4); }
+  void fail(const std::string& what, const std::string& expected, const std::string& got) override {
     result.failures.push_back("step " + std::to_string(step_no) + ": " + what + " expected " + expected + ", got " + got);
   }
 
@@ -451,7 +455,7 @@ struct ScenarioRunner::Impl {
   // ---- expectations -----------------------------------------------------
   bool near(double a, double b, double tol = 1e-4) { return std::fabs(a - b) <= tol; }
 
-  void check_number(const std::string& what, const json& want, double got, double tol = 1e-4) {
+  void check_number(const std::string& what, const json& want, double got, double tol) {
     if (!want.is_number()) bad(what + ": expected value must be a number");
     if (!near(want.get<double>(), got, tol)) fail(what, show(want), show(got));
   }
@@ -459,7 +463,7 @@ struct ScenarioRunner::Impl {
     if (!want.is_boolean()) bad(what + ": expected value must be true or false");
     if (want.get<bool>() != got) fail(what, show(want), got ? "true" : "false");
   }
-  const json& map_of(const json& v, const std::string& key) {
+  const json& map_of(const json& v, const std::string& key) override {
     if (!v.is_object()) bad("expect " + key + " needs a map");
     return v;
   }
@@ -485,20 +489,10 @@ struct ScenarioRunner::Impl {
     } else if (key == "scene") {
       if (!v.is_string()) bad("expect scene needs a name");
       if (e.scenes().active_name() != v.get<std::string>()) fail("scene", show(v), show(e.scenes().active_name()));
-    } else if (key == "level") {
-      check_number("level", v, host.level());
     } else if (key == "time_scale") {
       check_number("time_scale", v, e.time().time_scale);
     } else if (key == "listener_volume") {
       check_number("listener_volume", v, e.listener_volume());
-    } else if (key == "ads") {
-      for (auto& [k, want] : map_of(v, key).items()) {
-        if (k == "interstitial") check_number("ads interstitial", want, host.interstitial_requests());
-        else if (k == "banner") check_number("ads banner", want, host.banner_requests());
-        else bad("expect ads: unknown kind " + k);
-      }
-    } else if (key == "browser") {
-      check_number("browser", v, host.browser_opens());
     } else if (key == "quit") {
       check_bool("quit", v, e.quit_requested());
     } else if (key == "text") {
@@ -539,29 +533,6 @@ struct ScenarioRunner::Impl {
         if (auto* a = component<Animator>(ref, "anim"))
           for (auto& [p, want] : params.items()) check_bool("anim " + ref + " " + p, want, a->get_bool(p));
       }
-    } else if (key == "input_mode") {
-      check_number("input_mode", v, host.input_mode());
-    } else if (key == "engine_sound") {
-      for (auto& [ref, want] : map_of(v, key).items()) {
-        if (!want.is_array() || want.size() != 3) bad("expect engine_sound needs [min, max, idle]");
-        GameObject& o = need(ref);
-        Component* vc = o.get_component("VehicleController");
-        if (!vc) {
-          fail("engine_sound " + ref, "a VehicleController", "none");
-          continue;
-        }
-        const TypeInfo* t = e.types().info_of(*vc);
-        const char* names[] = {"min_volume", "max_volume", "idle_volume"};
-        json got = json::array();
-        bool same = true;
-        for (int i = 0; i < 3; ++i) {
-          const FieldInfo* f = t ? t->field(names[i]) : nullptr;
-          float x = f ? *static_cast<float*>(f->address(*vc)) : 0.0f;
-          got.push_back(x);
-          if (!want[i].is_number() || !near(want[i].get<double>(), x)) same = false;
-        }
-        if (!same) fail("engine_sound " + ref, show(want), show(got));
-      }
     } else if (key == "far_clip") {
       for (auto& [ref, want] : map_of(v, key).items())
         if (auto* c = component<Camera>(ref, "far_clip")) check_number("far_clip " + ref, want, c->far_clip);
@@ -592,6 +563,8 @@ struct ScenarioRunner::Impl {
     } else if (key == "tag_count") {
       for (auto& [tag, want] : map_of(v, key).items())
         check_number("tag_count " + tag, want, static_cast<double>(e.world().find_all_with_tag(tag).size()));
+    } else if (auto own = host.expectations().find(key); own != host.expectations().end()) {
+      own->second(v, *this);
     } else {
       bad("unknown expectation " + key);
     }

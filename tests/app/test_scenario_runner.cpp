@@ -60,7 +60,6 @@ struct FakeHost : ScenarioHost {
   int memory = 0;
   bool ads = true;
   void set_level(int l) override { lvl = l; }
-  int level() const override { return lvl; }
   void seed_pref_int(const std::string& k, int v) override { prefs[k] = v; }
   void seed_pref_float(const std::string& k, float v) override { prefs[k] = v; }
   double pref_number(const std::string& k) const override {
@@ -69,10 +68,20 @@ struct FakeHost : ScenarioHost {
   }
   void set_device_memory_mb(int mb) override { memory = mb; }
   void set_ads_present(bool p) override { ads = p; }
-  int interstitial_requests() const override { return 0; }
-  int banner_requests() const override { return 0; }
-  int browser_opens() const override { return 0; }
-  int input_mode() const override { return 0; }
+
+  // Expectations of the layers above, as a game's host supplies them.
+  FakeHost() {
+    checks["level"] = [this](const nlohmann::json& want, ExpectationContext& ctx) { ctx.check_number("level", want, lvl); };
+    checks["named"] = [](const nlohmann::json& v, ExpectationContext& ctx) {
+      for (auto& [ref, want] : ctx.map_of(v, "named").items()) {
+        if (!want.is_string()) ctx.malformed("expect named needs names");
+        std::string got = ctx.object(ref).name();
+        if (got != want.get<std::string>()) ctx.fail("named " + ref, ctx.show(want), ctx.show(got));
+      }
+    };
+  }
+  const ScenarioExpectations& expectations() const override { return checks; }
+  ScenarioExpectations checks;
 };
 
 class ScenarioRunnerTest : public ::testing::Test {
@@ -121,6 +130,29 @@ TEST_F(ScenarioRunnerTest, CallsClicksSlidersTriggersAndWaitsAllHold) {
     ]})"_json);
   EXPECT_EQ(r.exit_status(), 0) << (r.failures.empty() ? r.error : r.failures.front());
   EXPECT_EQ(host.memory, 2050);
+}
+
+TEST_F(ScenarioRunnerTest, ExpectationsOfTheHostHoldFailAndRefuseLikeTheRunnersOwn) {
+  struct Case {
+    const char* expect;
+    int status;
+    const char* message;  // part of the failure or the reason
+  } cases[] = {
+      {R"({"level": 4, "named": {"Counter": "Controller"}})", 0, ""},
+      {R"({"level": 5})", 1, "step 1: level expected 5, got 4"},
+      {R"({"named": {"Counter": "Gate"}})", 1, "named Counter expected \"Gate\", got \"Controller\""},
+      {R"({"level": "four"})", 2, "level: expected value must be a number"},
+      {R"({"named": {"/Nowhere": "x"}})", 2, "/Nowhere"},
+      {R"({"named": {"Counter": 3}})", 2, "expect named needs names"},
+      {R"({"laps": 3})", 2, "unknown expectation laps"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expect);
+    auto r = run(nlohmann::json{{"level", 4}, {"steps", {{{"expect", nlohmann::json::parse(c.expect)}}}}});
+    EXPECT_EQ(r.exit_status(), c.status);
+    std::string said = r.failures.empty() ? r.error : r.failures.front();
+    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+  }
 }
 
 TEST_F(ScenarioRunnerTest, DriveIntoAVolumeIsReportedByThePhysics) {
