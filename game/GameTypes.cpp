@@ -1,8 +1,9 @@
 #include "game/GameTypes.h"
 
 #include "engine/scene/Binding.h"
-#include "game/frontend/LevelPicker.h"
+#include "game/frontend/DontDestroyMusic.h"
 #include "game/frontend/LevelSelection.h"
+#include "game/frontend/MainMenu.h"
 #include "game/level/GamePlay.h"
 #include "game/level/ShowHide.h"
 #include "game/vehicles/L3Cutsceen.h"
@@ -15,7 +16,8 @@ namespace game {
 
 void register_game_types(engine::TypeRegistry& registry) {
   registry.add<LevelSelection>();
-  registry.add<LevelPicker>();
+  registry.add<MainMenu>();
+  registry.add<DontDestroyMusic>();
   registry.add<GamePlay>();
   registry.add<ShowHide>();
   registry.add<Lifter>();

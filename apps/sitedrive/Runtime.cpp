@@ -85,10 +85,12 @@ int run_windowed(const Options& o, const std::string& data_dir) {
       std::fprintf(stderr, "sitedrive: no display here; try --headless, or run under xvfb-run\n");
     return 1;
   }
-  // The window opens on a level (level 0 unless --level says otherwise); the
-  // level's home button leads to the menu.
-  game::LevelSelection::LevelNo = o.level.value_or(0);
-  std::string first = "Gameplay";
+  // The window opens on the main menu; --level starts that level directly.
+  std::string first = e.scenes().build_list().front();
+  if (o.level) {
+    game::LevelSelection::LevelNo = *o.level;
+    first = "Gameplay";
+  }
   err = e.scenes().load_now(first);
   if (!err.empty()) {
     std::fprintf(stderr, "sitedrive: %s\n", err.c_str());

@@ -15,6 +15,7 @@ inline constexpr const char kMobileControl[] = "MobileControl";  // integer: 0 b
 inline constexpr const char kMusic[] = "Music";                  // float: music slider value
 inline constexpr const char kSound[] = "Sound";                  // float: sound slider value
 inline constexpr const char kOnce[] = "Once";                    // integer: 1 after the first level start
+inline constexpr const char kVolumesSet[] = "1";                 // integer: 1 once the menu applied its first volumes
 
 // "levels" followed by the decimal level index: "levels0" .. "levels19".
 inline std::string level_passed(int level_index) { return kLevelPassedPrefix + std::to_string(level_index); }

@@ -224,6 +224,16 @@ void GamePlay::start() {
 
   // 12. The loader always stands at its start point, shown or not.
   place_at(Loader, at(StartPosition1, L));
+
+  // Once the main menu has set the first volumes, the level's sliders and
+  // effects start where the player left them (the kept music already does).
+  if (services::get_int(engine(), prefs_keys::kVolumesSet) == 1) {
+    const float music = services::get_float(engine(), prefs_keys::kMusic);
+    const float sound = services::get_float(engine(), prefs_keys::kSound);
+    if (auto* slider = MusicSlider.get()) slider->set_value_without_notify(music);
+    if (auto* slider = SoundSlider.get()) slider->set_value_without_notify(sound);
+    if (auto* source = Sound.get()) source->volume = sound;
+  }
 }
 
 void GamePlay::set_engine_sound(const engine::ObjectRef& vehicle, float min, float max, float idle) {

@@ -92,7 +92,8 @@ void SdlAudioOutput::after_late_update(Engine& engine) {
 
   std::vector<size_t> done;
   for (GameObject* o : engine.world().objects_in_order()) {
-    if (!o->active_in_hierarchy()) continue;
+    // An object on its way out (destroyed this frame) starts no sound.
+    if (!o->active_in_hierarchy() || o->pending_destroy()) continue;
     for (AudioSource* s : o->get_components<AudioSource>()) {
       if (!s->enabled() || !s->playing()) continue;
       auto it = index.find(s);
