@@ -54,4 +54,23 @@ void BM_SceneLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneLoad);
 
+// Loading time per object stays flat as scenes grow (it once grew with the square).
+void BM_SceneLoadObjects(benchmark::State& state) {
+  nlohmann::json objects = nlohmann::json::array();
+  for (int64_t i = 0; i < state.range(0); ++i) objects.push_back({{"name", "o" + std::to_string(i)}});
+  const std::string text = nlohmann::json{{"objects", objects}}.dump();
+  engine::Engine e;
+  for (auto _ : state) {
+    engine::SceneBuild b = engine::build_scene_text(e, text, "bench.json", "");
+    if (!b.ok) state.SkipWithError(b.error.c_str());
+    state.PauseTiming();
+    for (auto& o : b.objects)
+      if (o.get() && !o.get()->parent_object()) e.world().destroy_now(o);
+    e.world().flush_destroyed();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SceneLoadObjects)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity(benchmark::oN);
+
 }  // namespace

@@ -26,7 +26,8 @@ RigidBody::~RigidBody() {
 }
 
 void RigidBody::describe(Binder<RigidBody>& b) {
-  b.field_via<float>("mass", [](RigidBody& r) -> float& { return r.mass_; });
+  // A body of no mass or of an astronomical one cannot be simulated.
+  b.field_via<float>("mass", [](RigidBody& r) -> float& { return r.mass_; }).range(0.001, 1e6);
   b.field_via<float>("drag", [](RigidBody& r) -> float& { return r.drag_; });
   b.field_via<float>("angular_drag", [](RigidBody& r) -> float& { return r.angular_drag_; });
   b.field_via<bool>("is_kinematic", [](RigidBody& r) -> bool& { return r.is_kinematic_; });

@@ -61,6 +61,12 @@ struct FieldInfo {
   FieldKind kind;
   std::string ref_type;  // component type for ComponentRef / ComponentList
   bool required = false;
+  // Values the scene loader refuses besides those of the wrong kind: numbers
+  // outside [min, max] (each element of vectors and lists), strings `accepts`
+  // turns down; `accepted` says what is allowed, for the error.
+  std::optional<double> min, max;
+  std::function<bool(std::string_view)> accepts;
+  std::string accepted;
   // Address of the member for the scalar kinds and Object/ObjectList/FloatList/StringList/CallList.
   std::function<void*(Component&)> address;
   // For ComponentRef (size 1) and ComponentList: element access by index.
@@ -143,6 +149,19 @@ class Binder {
   // Marks the last declared field as one the scene must fill in.
   Binder& required() {
     if (!info_.fields.empty()) info_.fields.back().required = true;
+    return *this;
+  }
+  // The last declared (numeric) field takes values from lo to hi only.
+  Binder& range(double lo, double hi) {
+    if (!info_.fields.empty()) info_.fields.back().min = lo, info_.fields.back().max = hi;
+    return *this;
+  }
+  // The last declared (string) field takes only the values `ok` accepts, named by `what`.
+  Binder& one_of(std::function<bool(std::string_view)> ok, std::string what) {
+    if (!info_.fields.empty()) {
+      info_.fields.back().accepts = std::move(ok);
+      info_.fields.back().accepted = std::move(what);
+    }
     return *this;
   }
 

@@ -56,7 +56,7 @@ class StrictBuilder {
     Frame& f = stack_.back();
     if (!f.keys.insert(k).second) {
       f.key = k;
-      return refuse("key " + Json(valid_utf8(k)).dump() + " appears twice in one object (only one value would be kept)");
+      return refuse("key appears twice in one object (only one value would be kept)");
     }
     f.key = std::move(k);
     return true;
@@ -127,8 +127,10 @@ class StrictBuilder {
 
   std::string pointer() const {
     std::string p;
-    for (const Frame& f : stack_) {
-      if (f.array) p += "/" + std::to_string(f.value->size());
+    for (size_t i = 0; i < stack_.size(); ++i) {
+      const Frame& f = stack_[i];
+      // An array's last element is the one open above it; the top array's next is refused.
+      if (f.array) p += "/" + std::to_string(f.value->size() - (i + 1 < stack_.size() ? 1 : 0));
       else p += "/" + pointer_token(f.key);
       if (p.size() > kMaxMessage) return excerpt(valid_utf8(p), kMaxMessage);
     }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -24,8 +25,10 @@
 #include <sstream>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Utf8.h"
 #include "engine/core/World.h"
 #include "engine/scene/Binding.h"
+#include "engine/scene/JsonReader.h"
 
 namespace engine {
 namespace {
@@ -34,6 +37,13 @@ using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 constexpr int kMaxDepth = 200;  // nesting of objects (children and prefabs together)
+// Each object level is two JSON levels (the object, its "children"), plus room
+// for components and their values.
+constexpr int kMaxJsonDepth = 2 * kMaxDepth + 16;
+// What one scene may expand to: prefabs that each hold two copies of the next
+// would otherwise double the objects per level until memory runs out.
+constexpr int kMaxObjects = 100000;
+constexpr size_t kMaxPrefabDepth = 16;
 
 struct LoadError {
   std::string message;
@@ -101,51 +111,6 @@ std::string suggestion(std::string_view word, const std::vector<std::string>& ca
   return best ? " (did you mean " + quote(*best) + "?)" : "";
 }
 
-// Parses with the standard parser and reports the first key that appears twice
-// in one object (nlohmann would silently keep only one of them).
-struct DuplicateKeyCheck {
-  struct Frame {
-    bool array = false;
-    size_t count = 0;  // elements finished, for arrays
-    std::string key;   // current key, for objects
-    std::set<std::string> keys;
-  };
-  std::vector<Frame> stack;
-  std::optional<std::string> duplicate_pointer;
-
-  std::string pointer() const {
-    std::string p;
-    for (auto& f : stack) p += "/" + (f.array ? std::to_string(f.count) : pointer_token(f.key));
-    return p;
-  }
-  void element_done() {
-    if (!stack.empty() && stack.back().array) ++stack.back().count;
-  }
-  bool operator()(int, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start: stack.push_back({}); break;
-      case Json::parse_event_t::array_start:
-        stack.emplace_back();
-        stack.back().array = true;
-        break;
-      case Json::parse_event_t::object_end:
-      case Json::parse_event_t::array_end:
-        if (!stack.empty()) stack.pop_back();
-        element_done();
-        break;
-      case Json::parse_event_t::key:
-        if (!stack.empty() && parsed.is_string()) {
-          auto& f = stack.back();
-          f.key = parsed.get<std::string>();
-          if (!f.keys.insert(f.key).second && !duplicate_pointer) duplicate_pointer = pointer();
-        }
-        break;
-      case Json::parse_event_t::value: element_done(); break;
-    }
-    return true;
-  }
-};
-
 // One parsed JSON document: the scene file or a prefab file.
 struct Doc {
   std::string label;
@@ -198,6 +163,14 @@ struct NodeSpec {
   std::vector<ComponentSpec> components;
   std::vector<NodeSpec> children;
 };
+
+std::string number_text(double x) {
+  if (std::fabs(x) < 1e15 && x == std::floor(x)) return std::to_string(static_cast<long long>(x));
+  return Json(x).dump();
+}
+
+// A number that is still a number once stored as a float (1e39 is not).
+bool is_float(const Json& j) { return j.is_number() && std::isfinite(j.get<float>()); }
 
 bool is_int32(const Json& j) {
   if (!j.is_number_integer()) return false;
@@ -254,13 +227,22 @@ class Loader {
       out.objects = objects_;
     } catch (const LoadError& e) {
       out.error = e.message;
+    } catch (const std::bad_alloc&) {
+      out.error = label + ": could not build the scene: out of memory";
     } catch (const std::exception& e) {
-      out.error = label + ": could not build the scene: " + e.what();
+      out.error = label + ": could not build the scene: " + valid_utf8(e.what());
     } catch (...) {
       out.error = label + ": could not build the scene";
     }
     if (!out.ok) {
-      for (auto it = built_roots_.rbegin(); it != built_roots_.rend(); ++it) world_.destroy_now(*it);
+      // Free the plan first: it may be what used the memory up.
+      specs_.clear();
+      specs_.shrink_to_fit();
+      try {
+        for (auto it = built_roots_.rbegin(); it != built_roots_.rend(); ++it) world_.destroy_now(*it);
+      } catch (const std::exception&) {
+        // Out of memory while tearing down: what is left goes with the world.
+      }
       out.objects.clear();
     }
     return out;
@@ -283,30 +265,11 @@ class Loader {
 
   std::unique_ptr<Doc> parse(const std::string& text, const std::string& label, Scope* scope) {
     auto doc = std::make_unique<Doc>();
-    doc->label = label;
-    DuplicateKeyCheck dup;
-    try {
-      doc->root = Json::parse(text, std::ref(dup));
-    } catch (const Json::parse_error& e) {
-      // The byte offset counts from 1 and points at the last character read.
-      size_t at = e.byte > 0 ? std::min<size_t>(e.byte - 1, text.size()) : 0;
-      size_t line = 1, line_start = 0;
-      for (size_t i = 0; i < at; ++i)
-        if (text[i] == '\n') {
-          ++line;
-          line_start = i + 1;
-        }
-      size_t column = at - line_start + 1;
-      std::string what = e.what();
-      if (size_t p = what.find("parse error"); p != std::string::npos) {
-        size_t colon = what.find(": ", p);
-        if (colon != std::string::npos) what = what.substr(colon + 2);
-      }
-      throw LoadError{label + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what + context(scope)};
+    doc->label = valid_utf8(label);
+    if (auto err = read_json(text, doc->root, kMaxJsonDepth)) {
+      if (err->has_position) throw LoadError{doc->label + err->where() + err->what + context(scope)};
+      fail({doc.get(), err->pointer, scope}, err->what);
     }
-    if (dup.duplicate_pointer)
-      fail({doc.get(), *dup.duplicate_pointer, scope},
-           "key appears twice in one object (only one value would be kept)");
     return doc;
   }
 
@@ -338,6 +301,8 @@ class Loader {
   NodeSpec expand(const Json& j, const Src& src, int depth) {
     static const std::vector<std::string> keys{"id", "name", "tag", "active", "transform", "components", "children", "prefab"};
     if (depth > kMaxDepth) fail(src, "objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
+    if (next_node_ >= kMaxObjects)
+      fail(src, "the scene expands to more than " + std::to_string(kMaxObjects) + " objects" + prefab_chain());
     if (!j.is_object()) fail(src, "expected an object {\"name\": ...}" + found(j));
     for (auto it = j.begin(); it != j.end(); ++it)
       if (std::find(keys.begin(), keys.end(), it.key()) == keys.end())
@@ -456,6 +421,8 @@ class Loader {
       for (auto& p : prefab_stack_) chain += p + " -> ";
       fail(at, "prefab cycle: " + chain + name);
     }
+    if (prefab_stack_.size() >= kMaxPrefabDepth)
+      fail(at, "prefabs nest deeper than " + std::to_string(kMaxPrefabDepth) + " levels" + prefab_chain(name));
     Scope& scope = scopes_.emplace_back();
     scope.parent = instance.scope;
     scope.prefab = name;
@@ -477,6 +444,15 @@ class Loader {
     prefab_stack_.pop_back();
     scope.instance_node = node.num;
     return node;
+  }
+
+  // " (prefab chain: a -> b -> c)" for the prefabs being expanded, if any.
+  std::string prefab_chain(const std::string& next = "") const {
+    if (prefab_stack_.empty() && next.empty()) return "";
+    std::string chain;
+    for (auto& p : prefab_stack_) chain += (chain.empty() ? "" : " -> ") + p;
+    if (!next.empty()) chain += (chain.empty() ? "" : " -> ") + next;
+    return " (prefab chain: " + chain + ")";
   }
 
   const Doc& prefab_file(const std::string& name, const Src& at, Scope& scope) {
@@ -519,7 +495,7 @@ class Loader {
 
   Vec3 vec3(const Value& v) {
     const Json& j = *v.json;
-    if (!j.is_array() || j.size() != 3 || !std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); }))
+    if (!j.is_array() || j.size() != 3 || !std::all_of(j.begin(), j.end(), is_float))
       fail(v.src, "expected [x, y, z] (3 numbers)" + found(j));
     return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
   }
@@ -649,12 +625,20 @@ class Loader {
     return *static_cast<T*>(f.address(c));
   }
 
+  void in_range(const Component& c, const FieldInfo& f, const Value& v) {
+    if (!f.min && !f.max) return;
+    const double x = v.json->get<double>();
+    if ((f.min && x < *f.min) || (f.max && x > *f.max))
+      fail(v.src, "expected a number from " + number_text(f.min.value_or(-HUGE_VAL)) + " to " +
+                      number_text(f.max.value_or(HUGE_VAL)) + " for " + c.type_name() + "." + f.name + found(*v.json));
+  }
+
   void apply(Component& c, const FieldInfo& f, const Value& v) {
     const Json& j = *v.json;
     auto wrong = [&]() { fail(v.src, std::string("expected ") + kind_name(f.kind) + " for " + c.type_name() + "." + f.name + found(j)); };
     auto numbers = [&](size_t lo, size_t hi) {
-      if (!j.is_array() || j.size() < lo || j.size() > hi || !std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); }))
-        wrong();
+      if (!j.is_array() || j.size() < lo || j.size() > hi || !std::all_of(j.begin(), j.end(), is_float)) wrong();
+      for (size_t i = 0; i < j.size(); ++i) in_range(c, f, {&j[i], v.src.at(i)});
     };
     switch (f.kind) {
       case FieldKind::Bool:
@@ -663,14 +647,18 @@ class Loader {
         break;
       case FieldKind::Int:
         if (!is_int32(j)) wrong();
+        in_range(c, f, v);
         member<int>(c, f) = j.get<int>();
         break;
       case FieldKind::Float:
-        if (!j.is_number()) wrong();
+        if (!is_float(j)) wrong();
+        in_range(c, f, v);
         member<float>(c, f) = j.get<float>();
         break;
       case FieldKind::String:
         if (!j.is_string()) wrong();
+        if (f.accepts && !f.accepts(j.get_ref<const std::string&>()))
+          fail(v.src, "expected " + f.accepted + " for " + c.type_name() + "." + f.name + found(j));
         member<std::string>(c, f) = j.get<std::string>();
         break;
       case FieldKind::Vec3:
@@ -689,7 +677,8 @@ class Loader {
         if (!j.is_array()) wrong();
         std::vector<float> out;
         for (size_t i = 0; i < j.size(); ++i) {
-          if (!j[i].is_number()) fail(v.src.at(i), "expected a number in " + std::string(c.type_name()) + "." + f.name + found(j[i]));
+          if (!is_float(j[i])) fail(v.src.at(i), "expected a number in " + std::string(c.type_name()) + "." + f.name + found(j[i]));
+          in_range(c, f, {&j[i], v.src.at(i)});
           out.push_back(j[i].get<float>());
         }
         member<std::vector<float>>(c, f) = std::move(out);

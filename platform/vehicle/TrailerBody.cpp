@@ -38,7 +38,9 @@ TrailerBody::TrailerBody() = default;
 TrailerBody::~TrailerBody() { release(); }
 
 void TrailerBody::describe(engine::Binder<TrailerBody>& b) {
-  b.field("preset", &TrailerBody::preset).field("wheel_objects", &TrailerBody::wheel_objects);
+  b.field("preset", &TrailerBody::preset)
+      .one_of([](std::string_view p) { return trailer_preset(std::string(p)).has_value(); }, "flatbed")
+      .field("wheel_objects", &TrailerBody::wheel_objects);
 }
 
 bool TrailerBody::hitched() const { return trailer_ && trailer_->hitched(); }

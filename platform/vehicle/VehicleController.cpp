@@ -57,6 +57,8 @@ void VehicleController::describe(engine::Binder<VehicleController>& b) {
       .field("max_volume", &VehicleController::max_volume)
       .field("idle_volume", &VehicleController::idle_volume)
       .field("preset", &VehicleController::preset)
+      .one_of([](std::string_view p) { return preset_tuning(std::string(p)).has_value(); },
+              "dump_truck, wheel_loader or trailer_truck")
       .field("wheel_objects", &VehicleController::wheel_objects)
       .field("engine_sound", &VehicleController::engine_sound)
       .field("trailer", &VehicleController::trailer);

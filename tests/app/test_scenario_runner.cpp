@@ -222,11 +222,11 @@ TEST_F(ScenarioRunnerTest, HostileScenariosAreMalformedWithTheReason) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   const char* cases[][2] = {
       // Checks that would be skipped without a word.
-      {R"({"steps": [{"expect": {"scene": "Second"}}], "steps": []})", "\"steps\" appears twice"},
+      {R"({"steps": [{"expect": {"scene": "Second"}}], "steps": []})", "at /steps: key appears twice"},
       {R"({"steps": [{"run": 0.1, "expect": {"scene": "Second"}}]})", "one action, found run and expect"},
       {R"({"steps": [{"expekt": {"scene": "Second"}}]})", "unknown step"},
       {R"({"steps": [{"expect": {"scene": "Start"}, "tool": 1}]})", "expect step: unknown key \"tool\""},
-      {R"({"steps": [{"expect": {"scene": "Start", "scene": "Second"}}]})", "appears twice"},
+      {R"({"steps": [{"expect": {"scene": "Start", "scene": "Second"}}]})", "at /steps/0/expect/scene: key appears twice"},
       // Numbers that once wrapped or hung.
       {R"({"fps": 10000000000, "steps": []})", "fps must be an integer from 1 to 1000"},
       {R"({"steps": [{"frames": 5000000000}]})", "frames needs a count"},

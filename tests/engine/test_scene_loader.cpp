@@ -362,6 +362,60 @@ TEST_F(SceneLoaderTest, BadFilesGiveOneClearMessageAndLeaveNothingBehind) {
   EXPECT_TRUE(keeper.get());
 }
 
+// Files made to crash, exhaust or poison the loader: each is refused with its place.
+TEST_F(SceneLoaderTest, HostileFilesAreRefusedWithTheirPlace) {
+  auto prefab_doubling = [](int levels) {
+    std::string prefabs;
+    for (int i = 0; i < levels; ++i)
+      prefabs += "\"p" + std::to_string(i) + "\": {\"name\": \"n\", \"children\": [{\"prefab\": \"p" +
+                 std::to_string(i + 1) + "\"}, {\"prefab\": \"p" + std::to_string(i + 1) + "\"}]}, ";
+    return "{\"prefabs\": {" + prefabs + "\"p" + std::to_string(levels) + "\": {\"name\": \"leaf\"}}, \"objects\": [{\"prefab\": \"p0\"}]}";
+  };
+  std::string wide_prefabs = R"({"prefabs": {"row": {"name": "r", "children": [)";
+  for (int i = 0; i < 100; ++i) wide_prefabs += std::string(i ? ", " : "") + R"({"prefab": "cell"})";
+  wide_prefabs += R"(]}, "cell": {"name": "c", "children": [)";
+  for (int i = 0; i < 100; ++i) wide_prefabs += std::string(i ? ", " : "") + R"({"prefab": "dot"})";
+  wide_prefabs += R"(]}, "dot": {"name": "d", "children": [)";
+  for (int i = 0; i < 10; ++i) wide_prefabs += std::string(i ? ", " : "") + R"({"name": "e"})";
+  wide_prefabs += R"(]}}, "objects": [{"prefab": "row"}]})";  // 100 x 100 x 11 objects
+  const std::string good = R"({"objects": [{"name": "A"}, {"name": "B"}]})";
+  struct Case {
+    const char* what;
+    std::string json;
+    std::string expected;
+  } cases[] = {
+      {"number beyond a double", R"({"objects": [{"name": "A", "transform": {"position": [1e400, 0, 0]}}]})",
+       "test.json:1:59: number overflow parsing '1e400'"},
+      {"400-digit integer", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "count": )" + std::string(400, '9') + "}]}]}",
+       "number overflow"},
+      {"position beyond a float", R"({"objects": [{"name": "A", "transform": {"position": [1e39, 0, 0]}}]})",
+       "at /objects/0/transform/position: expected [x, y, z]"},
+      {"float field beyond a float", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "speed": 1e308}]}]})",
+       "at /objects/0/components/0/speed: expected a number for Gauge.speed"},
+      {"list entry beyond a float", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "steps": [1, -1e39]}]}]})",
+       "at /objects/0/components/0/steps/1: expected a number"},
+      {"invalid UTF-8", "{\"objects\": [{\"name\": \"A\xff\xfe\"}]}", "test.json:1:25: syntax error"},
+      {"nesting 100000 deep", "{\"objects\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "nesting deeper than 416 levels"},
+      {"duplicate key deep inside", R"({"objects": [{"name": "A", "children": [{"name": "B", "name": "C"}]}]})",
+       "at /objects/0/children/0/name: key appears twice"},
+      {"file cut short", good.substr(0, good.size() / 2), "test.json:1:"},
+      {"prefabs doubling per level", prefab_doubling(22), "prefabs nest deeper than 16 levels (prefab chain: p0 -> p1 -> p2"},
+      {"prefabs expanding too wide", wide_prefabs, "the scene expands to more than 100000 objects (prefab chain: row -> cell -> dot)"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneBuild b = load(c.json);
+    EXPECT_FALSE(b.ok);
+    EXPECT_NE(b.error.find(c.expected), std::string::npos) << "message: " << b.error.substr(0, 400);
+    EXPECT_LT(b.error.size(), 1000u);
+    EXPECT_EQ(e.world().object_count(), 0u);
+  }
+  // Any message is valid UTF-8: the raw bytes are shown, not copied.
+  SceneBuild b = load("{\"objects\": [{\"name\": \"A\xff\"}]}");
+  EXPECT_NE(b.error.find("\\xFF"), std::string::npos) << b.error;
+}
+
 TEST_F(SceneLoaderTest, UnreadableFileSaysSo) {
   SceneBuild b = build_scene_file(e, kScenes + "/Nowhere.json", kPrefabs);
   EXPECT_FALSE(b.ok);

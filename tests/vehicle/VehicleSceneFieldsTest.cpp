@@ -1,0 +1,38 @@
+// Vehicle values a scene file sets are checked when it loads: a truck that
+// cannot drive is a load error at the value, not a silent game.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/SceneLoader.h"
+#include "platform/vehicle/VehicleController.h"
+
+using namespace engine;
+
+TEST(VehicleSceneFields, MassAndPresetOutsideWhatDrivesAreLoadErrors) {
+  struct Case {
+    const char* components;
+    const char* expected;
+  } cases[] = {
+      {R"([{"type": "RigidBody", "mass": -9000}])",
+       "truck.json: at /objects/0/components/0/mass: expected a number from 0.001 to 1000000 for RigidBody.mass"},
+      {R"([{"type": "RigidBody", "mass": 1e39}])", "at /objects/0/components/0/mass: expected a number"},
+      {R"([{"type": "RigidBody", "mass": 9000}, {"type": "VehicleController", "preset": "rocket"}])",
+       "at /objects/0/components/1/preset: expected dump_truck, wheel_loader or trailer_truck for VehicleController.preset"},
+      {R"([{"type": "RigidBody", "mass": 900}, {"type": "TrailerBody", "preset": "boat"}])",
+       "at /objects/0/components/1/preset: expected flatbed for TrailerBody.preset"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.components);
+    Engine e;
+    PhysicsWorld physics;
+    physics.install(e);
+    platform::vehicle::register_vehicle_types(e.types());
+    std::string text = std::string(R"({"objects": [{"name": "Truck", "components": )") + c.components + "}]}";
+    SceneBuild b = build_scene_text(e, text, "truck.json", "");
+    EXPECT_FALSE(b.ok);
+    EXPECT_NE(b.error.find(c.expected), std::string::npos) << b.error;
+  }
+}
