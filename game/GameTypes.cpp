@@ -6,6 +6,12 @@
 #include "game/frontend/MainMenu.h"
 #include "game/level/GamePlay.h"
 #include "game/level/ShowHide.h"
+#include "game/props/Arrow.h"
+#include "game/props/OffsetScript.h"
+#include "game/props/camerarotator.h"
+#include "game/props/plough.h"
+#include "game/props/stoneexit.h"
+#include "game/props/waterplane.h"
 #include "game/vehicles/L3Cutsceen.h"
 #include "game/vehicles/L3ParkingPos.h"
 #include "game/vehicles/Lifter.h"
@@ -25,6 +31,12 @@ void register_game_types(engine::TypeRegistry& registry) {
   registry.add<Trailer>();
   registry.add<L3Cutsceen>();
   registry.add<L3ParkingPos>();
+  registry.add<plough>();
+  registry.add<stoneexit>();
+  registry.add<waterplane>();
+  registry.add<Arrow>();
+  registry.add<OffsetScript>();
+  registry.add<camerarotator>();
 }
 
 }  // namespace game

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+Collider::Collider() = default;
+
 Collider::~Collider() {
   // Objects can go without on_disable (the world being torn down): leave the world here.
   if (physics_) physics_->remove_collider(*this);

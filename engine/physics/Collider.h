@@ -34,6 +34,9 @@ class Collider : public Component {
   Vec3 center{};          // in the object's local space (scaled with it)
   bool is_trigger = false;
 
+  // Out of line, where the Bullet types are complete, so that game code can add a
+  // collider with add_component<BoxCollider>() without Bullet's headers.
+  Collider();
   ~Collider() override;
 
   // The body this collider moves with: its own object's or the nearest ancestor's

@@ -151,6 +151,7 @@ struct ComponentSpec {
   const TypeInfo* type = nullptr;
   Src src;
   std::vector<std::pair<std::string, Value>> fields;  // in file order; overrides replace in place
+  std::optional<Value> enabled;                         // "enabled": false builds it switched off
 };
 
 // An object after prefab expansion: every value still knows where it came from.
@@ -372,6 +373,7 @@ class Loader {
         overridden[match] = true;
         ComponentSpec& base = node.components[match];
         base.src = c.src;  // a missing required field is fixed at the instance
+        if (c.enabled) base.enabled = c.enabled;
         for (auto& field : c.fields) {
           const auto& [name, value] = field;
           auto same = std::find_if(base.fields.begin(), base.fields.end(), [&](auto& f) { return f.first == field.first; });
@@ -401,6 +403,11 @@ class Loader {
     c.src = src;
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (it.key() == "type") continue;
+      if (it.key() == "enabled") {
+        if (!it.value().is_boolean()) fail(src.at("enabled"), "expected true or false" + found(it.value()));
+        c.enabled = Value{&it.value(), src.at("enabled")};
+        continue;
+      }
       if (!c.type->field(it.key())) {
         std::vector<std::string> names;
         for (auto& f : c.type->fields) names.push_back(f.name);
@@ -514,6 +521,7 @@ class Loader {
     if (n.scale) obj.transform().set_local_scale(vec3(*n.scale));
     for (auto& spec : n.components) {
       Component* c = obj.add_component(spec.type->create());
+      if (spec.enabled) c->set_enabled(spec.enabled->json->get<bool>());
       built_components_.push_back({c, &spec});
     }
     for (auto& child : n.children) build(child, ref);

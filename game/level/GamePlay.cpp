@@ -106,7 +106,13 @@ void GamePlay::describe(engine::Binder<GamePlay>& b) {
       .op("SoundControl", &GamePlay::SoundControl)
       .op("MusicOn", &GamePlay::MusicOn)
       .op("MusicOFF", &GamePlay::MusicOFF)
-      .op("EngineSound", &GamePlay::EngineSound);
+      .op("EngineSound", &GamePlay::EngineSound)
+      .op("EngineStartBTN", &GamePlay::EngineStartBTN)
+      .op("TruckUP", &GamePlay::TruckUP)
+      .op("btnup", &GamePlay::btnup)
+      .op("ok1", &GamePlay::ok1)
+      .op("Ok", &GamePlay::Ok)
+      .op("belt", &GamePlay::belt);
 }
 
 namespace {

@@ -148,6 +148,18 @@ class GamePlay : public engine::Component {
   void MusicOFF();
   void EngineSound();
 
+  // Engine start, level-screen controls and the loader's cut-scene (GamePlayLevelScreen.cpp).
+  void EngineStartBTN();
+  void TruckUP();
+  void btnup();
+  void ok1();
+  void Ok();
+  void belt();
+  engine::Sequence PanelDelay();
+  engine::Sequence Panel1LDelay();
+  engine::Sequence btnDelay();
+  engine::Sequence OkSceen();
+
   // Entry i of a list, or an empty handle past its end.
   static engine::ObjectRef at(const ObjectList& list, int i) {
     return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : engine::ObjectRef{};

@@ -235,6 +235,20 @@ TEST_F(SceneLoaderTest, FilePrefabInstanceOverridesPerKeyAndMergesComponentsByTy
   EXPECT_EQ(plain.child_count(), 1u);
 }
 
+TEST_F(SceneLoaderTest, ComponentsCanBeBuiltSwitchedOffAndInstancesOverrideThat) {
+  SceneBuild b = load(R"({
+    "prefabs": {"belt": {"name": "Belt", "components": [{"type": "Gauge", "enabled": false}, {"type": "Controller"}]}},
+    "objects": [
+      {"prefab": "belt", "name": "Off"},
+      {"prefab": "belt", "name": "On", "components": [{"type": "Gauge", "enabled": true}, {"type": "Controller", "enabled": false}]}
+    ]})");
+  ASSERT_TRUE(b.ok) << b.error;
+  EXPECT_FALSE(comp<Gauge>("/Off").enabled());
+  EXPECT_TRUE(comp<Controller>("/Off").enabled());
+  EXPECT_TRUE(comp<Gauge>("/On").enabled());
+  EXPECT_FALSE(comp<Controller>("/On").enabled());
+}
+
 TEST_F(SceneLoaderTest, PrefabFolderIdsAreLocalToEachInstance) {
   SceneBuild b = load(R"({"objects": [
     {"id": "gp", "name": "GameController", "components": [{"type": "Controller"}]},
@@ -295,6 +309,8 @@ TEST_F(SceneLoaderTest, BadFilesGiveOneClearMessageAndLeaveNothingBehind) {
        "test.json: at /objects/1: expected \"name\""},
       {"unknown type", R"({"objects": [{"name": "A", "components": [{"type": "Gauge"}, {"type": "Nope"}]}]})",
        "test.json: at /objects/0/components/1/type: unknown component type \"Nope\""},
+      {"enabled not a bool", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "enabled": 0}]}]})",
+       "test.json: at /objects/0/components/0/enabled: expected true or false, found"},
       {"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "sped": 1}]}]})",
        "test.json: at /objects/0/components/0/sped: unknown field \"sped\" of Gauge (did you mean \"speed\"?)"},
       {"reference to nothing", R"({"objects": [{"name": "A", "components": [{"type": "Controller", "panel": "fooo"}]}]})",
