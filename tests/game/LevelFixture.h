@@ -22,7 +22,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/RigidBody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Binding.h"
@@ -155,7 +154,6 @@ class LevelScene {
   }
   engine::ObjectRef vehicle(const std::string& name) {
     engine::ObjectRef o = make(name, false);
-    o.get()->add_component<engine::RigidBody>()->set_kinematic(true);
     o.get()->add_component<platform::vehicle::VehicleController>();
     return o;
   }
@@ -179,11 +177,6 @@ class LevelScene {
     gp->BlackPanel = list("BlackPanel", 20, false);
     gp->BlackPanel1 = list("BlackPanel1_", 20, false);
     gp->SArrow = list("SArrow", 20, false);
-    gp->ShowParking = list("ShowParking", 20, false);
-    gp->Parking = list("Parking", 20, true);
-    gp->Arrow = list("Arrow", 20, true);
-    gp->MapArrow1 = list("MapArrow1_", 20, true);
-    gp->MapArrow2 = list("MapArrow2_", 20, false);
     gp->instructionpanels = list("Instructions", 20, false);
 
     gp->Player = vehicle("DumpTruck");
@@ -216,10 +209,7 @@ class LevelScene {
     gp->sand = make("sand", false);
     gp->cement = make("cement", false);
     gp->Raw1 = make("Raw1");
-    gp->Rocks = make("Rocks", false);
     gp->Railway = make("Railway", false);
-    gp->Stuff1 = make("Stuff1");
-    gp->Stuff2 = make("Stuff2");
     gp->map = make("MapView", false);
     gp->TFPlane = make("TFPlane");
     auto* ground = gp->TFPlane.get()->add_component<engine::MeshRenderer>();
@@ -227,19 +217,6 @@ class LevelScene {
     ground->size = {10, 1, 10};
     gp->Cube1 = make("Cube1");
     gp->Cube1.get()->add_component<engine::BoxCollider>();
-
-    // The loader's task, with what its cut-scene hand-over reaches, and the truck's load.
-    auto* lifter = gp->Loader.get()->add_component<game::Lifter>();
-    lifter->Controls = make("LoaderControls");
-    lifter->LoadingAnimation = make("LoadingAnimation", false);
-    lifter->L1sceenCam = make("LoaderCutCam", false);
-    lifter->DArrow1 = make("LoaderArrow", false);
-    lifter->SArrow = list("LoaderSArrow", 20, true);
-    lifter->Arrow2 = list("LoaderArrow2_", 20, false);
-    gp->ins = engine::CRef<game::Lifter>(gp->Loader);
-    auto* truck = gp->Player.get()->add_component<game::Player>();
-    truck->RawMaterial = make("TruckLoad", false);
-    gp->p = engine::CRef<game::Player>(gp->Player);
     gp->EngineStart = make("EngineStart");
     gp->StartPanel = make("StartPanel", false);
     // A mix, so that "unchanged" can be told from any change.

@@ -3,26 +3,42 @@
 // cut-scene back to the truck (OkSceen), each step checked around its time.
 #include <gtest/gtest.h>
 
-#include "LevelFixture.h"
-
-using test::LevelScene;
-using test::Platform;
+#include "TruckFixture.h"
 
 namespace {
+
+// The truck task's scene, plus what the loader's cut-scene reaches on the loader.
+struct ScreenScene : test::TruckScene {
+  ScreenScene() {
+    loader->Controls = object("LoaderControls", true);
+    loader->LoadingAnimation = object("LoadingAnimation", false);
+    loader->L1sceenCam = object("LoaderCutCam", false);
+    for (int L = 0; L < 20; ++L) {
+      loader->SArrow.push_back(object("LoaderSArrow" + std::to_string(L), true));
+      loader->Arrow2.push_back(object("LoaderArrow2_" + std::to_string(L), false));
+    }
+    gp().ins = engine::CRef<game::Lifter>(gp().Loader);
+  }
+  engine::ObjectRef object(const std::string& name, bool active) {
+    engine::ObjectRef o = s.e.world().spawn(name);
+    o.set_active(active);
+    return o;
+  }
+};
 
 size_t box_colliders(const engine::ObjectRef& o) { return o.get()->get_components<engine::BoxCollider>().size(); }
 
 bool kinematic(const engine::ObjectRef& o) { return o.get()->get_component<engine::RigidBody>()->is_kinematic(); }
 
-game::Lifter& lifter(LevelScene& s) { return *s.gp->ins.get(); }
+void make_kinematic(const engine::ObjectRef& o) { o.get()->get_component<engine::RigidBody>()->set_kinematic(true); }
 
 }  // namespace
 
 TEST(LevelScreen, EngineStartInLevelThreeOpensTheGroundAndBringsThePanelAfterTwoSeconds) {
-  Platform platform;
-  LevelScene s(platform);
-  s.start(3);
-  auto& gp = *s.gp;
+  ScreenScene t;
+  t.start(3);
+  auto& gp = t.gp();
+  auto& s = t.s;
   const double t0 = s.now();
   gp.EngineStartBTN();
 
@@ -50,10 +66,10 @@ TEST(LevelScreen, EngineStartInLevelThreeOpensTheGroundAndBringsThePanelAfterTwo
 }
 
 TEST(LevelScreen, EngineStartInLevelSixSwapsTheWallForTheRailway) {
-  Platform platform;
-  LevelScene s(platform);
-  s.start(6);
-  auto& gp = *s.gp;
+  ScreenScene t;
+  t.start(6);
+  auto& gp = t.gp();
+  auto& s = t.s;
   gp.EngineStartBTN();
   EXPECT_FALSE(gp.Cube1.get()->get_component<engine::BoxCollider>()->enabled());
   EXPECT_EQ(box_colliders(gp.TFPlane), 1u);
@@ -77,10 +93,10 @@ TEST(LevelScreen, EngineStartInTheOtherLevels) {
   for (Case c : {Case{1, true, false}, Case{9, false, true}, Case{0, false, false}, Case{8, false, false},
                  Case{12, false, false}}) {
     SCOPED_TRACE(c.level);
-    Platform platform;
-    LevelScene s(platform);
-    s.start(c.level);
-    auto& gp = *s.gp;
+    ScreenScene t;
+    t.start(c.level);
+    auto& gp = t.gp();
+    auto& s = t.s;
     gp.EngineStartBTN();
     EXPECT_EQ(s.shown(gp.ShowParking[c.level]), c.target);
     s.run(2.1);
@@ -93,10 +109,10 @@ TEST(LevelScreen, EngineStartInTheOtherLevels) {
 }
 
 TEST(LevelScreen, PanelDelayWaitsInGameTime) {
-  Platform platform;
-  LevelScene s(platform);
-  s.start(1);
-  auto& gp = *s.gp;
+  ScreenScene t;
+  t.start(1);
+  auto& gp = t.gp();
+  auto& s = t.s;
   const double t0 = s.now();
   gp.EngineStartBTN();
   s.run(1);
@@ -111,10 +127,10 @@ TEST(LevelScreen, PanelDelayWaitsInGameTime) {
 TEST(LevelScreen, TruckUpBringsTheSecondPanelOfLevelThreeAfterSevenSeconds) {
   for (int level : {3, 4}) {
     SCOPED_TRACE(level);
-    Platform platform;
-    LevelScene s(platform);
-    s.start(level);
-    auto& gp = *s.gp;
+    ScreenScene t;
+    t.start(level);
+    auto& gp = t.gp();
+    auto& s = t.s;
     const double t0 = s.now();
     gp.TruckUP();
     s.run_until(t0 + 6.95);
@@ -126,10 +142,10 @@ TEST(LevelScreen, TruckUpBringsTheSecondPanelOfLevelThreeAfterSevenSeconds) {
 }
 
 TEST(LevelScreen, BtnupClearsBothObjectsAfterTwoSeconds) {
-  Platform platform;
-  LevelScene s(platform);
-  s.start(16);
-  auto& gp = *s.gp;
+  ScreenScene t;
+  t.start(16);
+  auto& gp = t.gp();
+  auto& s = t.s;
   const double t0 = s.now();
   gp.btnup();
   s.run_until(t0 + 1.95);
@@ -139,10 +155,10 @@ TEST(LevelScreen, BtnupClearsBothObjectsAfterTwoSeconds) {
 }
 
 TEST(LevelScreen, OkDestroysTheSecondOverlayAndASecondPressDoesNothing) {
-  Platform platform;
-  LevelScene s(platform);
-  s.start(5);
-  auto& gp = *s.gp;
+  ScreenScene t;
+  t.start(5);
+  auto& gp = t.gp();
+  auto& s = t.s;
   gp.BlackPanel1[5].set_active(true);
   gp.Ok();
   s.run(0.02);  // removed at the end of the frame
@@ -154,10 +170,10 @@ TEST(LevelScreen, OkDestroysTheSecondOverlayAndASecondPressDoesNothing) {
 }
 
 TEST(LevelScreen, BeltSwitchesOnTheScrollOfBothBelts) {
-  Platform platform;
-  LevelScene s(platform);
-  s.start(2);
-  auto& gp = *s.gp;
+  ScreenScene t;
+  t.start(2);
+  auto& gp = t.gp();
+  auto& s = t.s;
   auto scroll = [&](int i) { return gp.player[static_cast<size_t>(i)].get()->get_component<game::OffsetScript>(); };
   auto offset_v = [&](int i) {
     return gp.player[static_cast<size_t>(i)].get()->get_component<engine::MeshRenderer>()->texture_offset("_MainTex").y;
@@ -174,12 +190,13 @@ TEST(LevelScreen, BeltSwitchesOnTheScrollOfBothBelts) {
 
 // The hand-over in a level with no closing steps of its own.
 TEST(LevelScreen, OkSceenHandsTheLevelBackToTheTruck) {
-  Platform platform;
-  LevelScene s(platform);
-  s.start(2);
-  auto& gp = *s.gp;
-  auto& ins = lifter(s);
+  ScreenScene t;
+  t.start(2);
+  auto& gp = t.gp();
+  auto& s = t.s;
+  auto& ins = *t.loader;
   gp.Loader.set_active(true);
+  make_kinematic(gp.player[2]);  // as the truck's first checkpoint left it
   auto* truck_sound = s.controller(gp.player[2]);
   const double t0 = s.now();
   gp.ok1();
@@ -225,10 +242,10 @@ TEST(LevelScreen, OkSceenHandsTheLevelBackToTheTruck) {
 }
 
 TEST(LevelScreen, OkSceenRestartsTheTruckObject) {
-  Platform platform;
-  LevelScene s(platform);
-  s.start(4);
-  auto& gp = *s.gp;
+  ScreenScene t;
+  t.start(4);
+  auto& gp = t.gp();
+  auto& s = t.s;
   auto* counter = gp.player[4].get()->add_component<test::EnableCounter>();
   const int before = counter->enables;
   gp.ok1();
@@ -240,12 +257,13 @@ TEST(LevelScreen, OkSceenRestartsTheTruckObject) {
 // Level 16 has its own closing steps: the second truck gives way to the first,
 // and the loader's controls stay on screen throughout.
 TEST(LevelScreen, OkSceenInLevelSixteenHandsOverToTheFirstTruck) {
-  Platform platform;
-  LevelScene s(platform);
-  s.start(16);
-  auto& gp = *s.gp;
-  auto& ins = lifter(s);
+  ScreenScene t;
+  t.start(16);
+  auto& gp = t.gp();
+  auto& s = t.s;
+  auto& ins = *t.loader;
   gp.Loader.set_active(true);
+  make_kinematic(gp.player[16]);
   const double t0 = s.now();
   gp.ok1();
   EXPECT_TRUE(s.shown(ins.Controls));
