@@ -5,6 +5,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Binding.h"
 #include "engine/scene/SceneLink.h"
+#include "engine/ui/MapView.h"
 #include "engine/ui/Ui.h"
 
 namespace engine {
@@ -19,6 +20,8 @@ void register_engine_types(TypeRegistry& r) {
   r.add<Image>();
   r.add<Button>();
   r.add<Slider>();
+  r.add<MapView>();
+  r.add<MapMarker>();
   r.add<SceneLink>();
 }
 

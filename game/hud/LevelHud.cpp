@@ -32,6 +32,7 @@ DriveHudState level_hud_state(engine::Engine& e) {
   if (!vc) return s;
   engine::GameObject* v = &vc->game_object();
   s.visible = true;
+  s.show_minimap = false;  // the scene's MINIMAP draws the site plan with the level's map markers
   // What the vehicle's own drivetrain reports: its gear (held in N while
   // parked) and engine speed, not guesses from how fast the body moves.
   s.speed_kmh = std::fabs(vc->speed_kmh());
@@ -43,7 +44,6 @@ DriveHudState level_hud_state(engine::Engine& e) {
   s.map_self_yaw_deg = v->transform().yaw();
   if (GamePlay* g = level_controller(e)) {
     int L = LevelSelection::LevelNo;
-    s.show_minimap = g->MINIMAP.active_in_hierarchy();
     add_markers(s, g->ShowParking, L, hud_color(255, 200, 40));
     add_markers(s, g->Parking, L, hud_color(90, 200, 255));
     add_markers(s, g->CompleteParking, L, hud_color(80, 230, 90));

@@ -14,6 +14,7 @@
 #include "engine/physics/RigidBody.h"
 #include "platform/vehicle/BodyPose.h"
 #include "platform/vehicle/ChaseCamera.h"
+#include "platform/vehicle/Recovery.h"
 #include "platform/vehicle/TrailerBody.h"
 #include "platform/vehicle/dynamics/VehicleDynamics.h"
 
@@ -255,6 +256,7 @@ void register_vehicle_types(engine::TypeRegistry& registry) {
   registry.add<VehicleController>();
   registry.add<TrailerBody>();
   registry.add<ChaseCamera>();
+  registry.add<Recovery>();
 }
 
 }  // namespace platform::vehicle

@@ -11,7 +11,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/ui/MapView.h"
 #include "engine/ui/Ui.h"
+#include "engine/ui/imgui/MapDrawing.h"
 
 namespace engine {
 namespace {
@@ -236,6 +238,10 @@ void UiRenderer::draw_items(float scale) {
 void UiRenderer::draw_image(const UiItem& item) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const auto& img = *static_cast<const Image*>(item.element);
+  if (auto* map = dynamic_cast<const MapView*>(&img)) {
+    draw_map(dl, map->engine().world(), *map, item.rect, [this](const std::string& n) { return texture(n); });
+    return;
+  }
   Color c = item.dimmed ? dimmed(img.color) : img.color;
   if (c.a <= 0) return;
   ImU32 col = to_imgui_color(c);
