@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +33,7 @@ enum class OpenStatus { Ok, Damaged, Unavailable };
 struct OpenResult {
   OpenStatus status = OpenStatus::Ok;
   std::string reason;
+  bool ours = false;  // our prefs table was seen: damage inside it is ours to clear
 };
 
 OpenStatus status_for(int rc) {
@@ -82,7 +84,7 @@ OpenResult check_schema(sqlite3* db, bool& has_table) {
   if (columns > 0) {
     if (!shape_ok || columns != 3) return {OpenStatus::Damaged, "its prefs table has an unexpected shape"};
     has_table = true;
-    return {};
+    return {OpenStatus::Ok, "", true};
   }
   Statement count(db, "SELECT count(*) FROM sqlite_master");
   if (count.prepare_rc() != SQLITE_OK) return failure(db, count.prepare_rc());
@@ -174,6 +176,7 @@ OpenResult open_store(const std::string& name, int flags, bool writable, sqlite3
   OpenResult r = check_schema(db, has_table);
   if (r.status != OpenStatus::Ok) return r;
   r = quick_check(db);
+  r.ours = has_table;
   if (r.status != OpenStatus::Ok) return r;
   if (writable) {
     rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
@@ -292,14 +295,30 @@ std::string Prefs::default_path() {
   return base + "/sitedrive/prefs.db";
 }
 
-Prefs::Prefs(std::string path) : path_(std::move(path)) {
+Prefs::Prefs(std::string path, Claim claim) : path_(std::move(path)), claim_(claim) {
   in_memory_ = path_ == memory_path;
   if (!in_memory_) open();
 }
 
 Prefs::~Prefs() {
-  // Last chance for values whose writes failed earlier.
-  if (db_ && !unsaved_.empty()) write_rows(unsaved_);
+  // Last chance for values whose writes failed earlier (another process may be
+  // holding the lock for a moment): retry for a bounded time, then say so.
+  if (db_ && !unsaved_.empty()) {
+    const auto give_up = std::chrono::steady_clock::now() + exit_patience_;
+    sqlite3_busy_timeout(db_, static_cast<int>(std::min<long long>(exit_patience_.count(), 1000)));
+    reported_unwritable_ = true;  // the outcome is reported below, once
+    bool saved = write_rows(unsaved_);
+    while (!saved && std::chrono::steady_clock::now() < give_up) saved = write_rows(unsaved_);
+    if (saved) {
+      unsaved_.clear();
+    } else {
+      std::string keys;
+      for (const auto& k : unsaved_) keys += (keys.empty() ? "" : ", ") + k;
+      engine::log_error("settings store " + path_ + ": " + std::to_string(unsaved_.size()) +
+                        " changed setting(s) could not be saved before exit (" + one_line(sqlite3_errmsg(db_)) +
+                        ") and are lost: " + keys);
+    }
+  }
   close_db();
 }
 
@@ -313,12 +332,24 @@ void Prefs::open() {
   const int rw = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   int skipped = 0;
   OpenResult r;
-  if (lacks_database_header(path_)) {
+  std::error_code type_error;
+  const fs::file_type type = fs::status(path_, type_error).type();
+  if (claim_ == Claim::GivenPath && type != fs::file_type::not_found && type != fs::file_type::regular && !type_error) {
+    r = {OpenStatus::Damaged, "it is not a regular file"};
+  } else if (lacks_database_header(path_)) {
     r = {OpenStatus::Damaged, "file is not a database"};
   } else {
     r = open_store(path_, rw, true, db_, values_, skipped);
   }
   r.reason = one_line(r.reason);
+  if (r.status == OpenStatus::Damaged && claim_ == Claim::GivenPath && !r.ours) {
+    // Not ours to move: refuse it and leave every byte where it is.
+    close_db();
+    values_.clear();
+    refusal_ = "it holds something other than a SiteDrive settings store (" + r.reason + ")";
+    reported_unwritable_ = true;
+    return;
+  }
   if (r.status == OpenStatus::Damaged) {
     close_db();
     std::string error;

@@ -3,13 +3,19 @@
 // straight away (WAL, one transaction per write), so progress survives the game
 // being killed at any moment.
 //
-// The store never stops the game: a damaged file is moved aside as
-// `<file>.damaged-YYYYMMDD-HHMMSS` and the game starts with empty values; a
-// store that cannot be written is reported once and the game carries on with the
-// values in memory (and keeps trying to save them on later writes).
+// The store never stops the game: a damaged file at the game's own store path is
+// moved aside as `<file>.damaged-YYYYMMDD-HHMMSS` and the game starts with empty
+// values; a store that cannot be written is reported once and the game carries on
+// with the values in memory (and keeps trying to save them on later writes, and
+// for a while at exit, as when another process holds the store's lock).
+//
+// A path the player names (`--prefs`) may hold anything: there only a store of
+// ours that is damaged is moved aside. Any other file (a text file, another
+// program's database) is refused and left exactly as it was.
 //
 // Not thread-safe: use it from the main thread.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,8 +34,12 @@ class Prefs {
   // Path of a store that lives only in memory (tests, headless runs).
   static constexpr std::string_view memory_path = ":memory:";
 
+  // Who chose the path: the game (its default location, a test's scratch file)
+  // or the player, whose file may be anything.
+  enum class Claim { GamePath, GivenPath };
+
   // Opens (creating directories and the file as needed) or recovers the store.
-  explicit Prefs(std::string path);
+  explicit Prefs(std::string path, Claim claim = Claim::GamePath);
   ~Prefs();
   Prefs(const Prefs&) = delete;
   Prefs& operator=(const Prefs&) = delete;
@@ -51,6 +61,12 @@ class Prefs {
   std::vector<Entry> entries() const;  // sorted by key
 
   const std::string& path() const { return path_; }
+  // A given path that holds something other than our store: why it was refused
+  // (empty otherwise). The file is untouched and the values live in memory.
+  const std::string& refusal() const { return refusal_; }
+
+  // How long the last save at exit waits for another process's lock (default 3 s).
+  void set_exit_patience(std::chrono::milliseconds patience) { exit_patience_ = patience; }
   // True while every value is saved in a file: false for memory stores and
   // while writes are failing.
   bool persistent() const;
@@ -72,6 +88,9 @@ class Prefs {
   void close_db();
 
   std::string path_;
+  Claim claim_;
+  std::string refusal_;
+  std::chrono::milliseconds exit_patience_{3000};
   bool in_memory_ = false;
   sqlite3* db_ = nullptr;
   std::map<std::string, Value, std::less<>> values_;

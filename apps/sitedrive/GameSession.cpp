@@ -43,7 +43,9 @@ GameSession::GameSession(const SessionOptions& o) : data_dir_(o.data_dir), headl
   game::register_game_types(e.types());
   e.scenes().set_scene_dir(o.scenes_dir.empty() ? data_dir_ + "/scenes" : o.scenes_dir);
 
-  prefs_ = std::make_unique<platform::Prefs>(o.prefs_path.empty() ? platform::Prefs::default_path() : o.prefs_path);
+  prefs_ = std::make_unique<platform::Prefs>(o.prefs_path.empty() ? platform::Prefs::default_path() : o.prefs_path,
+                                             o.prefs_given ? platform::Prefs::Claim::GivenPath
+                                                           : platform::Prefs::Claim::GamePath);
   prefs_->set_write_listener([&e](const std::string& key, const std::string& value) {
     e.record_event("prefs", key + "=" + value);
   });
@@ -69,6 +71,11 @@ GameSession::~GameSession() {
   // The physics world lets go of its bodies before the objects go.
   physics_.reset();
   engine_.reset();
+}
+
+std::string GameSession::prefs_refusal() const {
+  if (prefs_->refusal().empty()) return "";
+  return "--prefs " + prefs_->path() + ": " + prefs_->refusal() + "; the file was left as it is";
 }
 
 void GameSession::set_ads_present(bool present) {

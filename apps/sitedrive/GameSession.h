@@ -30,6 +30,7 @@ struct SessionOptions {
   std::string scenes_dir;  // empty: data_dir/scenes
   std::string prefs_path;  // empty: the default location; ":memory:" for a throw-away store
   bool headless = true;    // recording ads and browser; no window
+  bool prefs_given = false;  // the player named prefs_path: a file that is not our store is refused
 };
 
 class GameSession {
@@ -46,6 +47,9 @@ class GameSession {
   platform::vehicle::DrivingControls& driving_controls() { return *controls_; }
   // Present: the recording (headless) or house (windowed) service; absent: none.
   void set_ads_present(bool present);
+  // Why a store path the player named was refused ("" when the store is in use);
+  // the command line then stops with status 2.
+  std::string prefs_refusal() const;
   const std::string& data_dir() const { return data_dir_; }
   std::string asset_dir() const { return data_dir_ + "/assets"; }
 

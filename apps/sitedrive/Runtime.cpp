@@ -73,8 +73,13 @@ int run_windowed(const Options& o, const std::string& data_dir) {
   so.data_dir = data_dir;
   so.scenes_dir = o.scenes_dir;
   so.prefs_path = o.prefs;
+  so.prefs_given = !o.prefs.empty();
   so.headless = false;
   GameSession session(so);
+  if (std::string why = session.prefs_refusal(); !why.empty()) {
+    std::fprintf(stderr, "sitedrive: %s\n", why.c_str());
+    return 2;
+  }
   engine::Engine& e = session.engine();
   GameOverlays overlays(session);
   engine::WindowedRunner window(e, game_hooks(session, overlays));

@@ -26,8 +26,13 @@ int run_scenario(const sitedrive::Options& o, const std::string& data_dir) {
   so.data_dir = data_dir;
   so.scenes_dir = o.scenes_dir;
   so.prefs_path = o.prefs.empty() ? ":memory:" : o.prefs;  // a fresh store per scenario
+  so.prefs_given = !o.prefs.empty();
   so.headless = o.headless;
   sitedrive::GameSession session(so);
+  if (std::string why = session.prefs_refusal(); !why.empty()) {
+    std::fprintf(stderr, "sitedrive: %s\n", why.c_str());
+    return 2;
+  }
   if (o.level) game::LevelSelection::LevelNo = *o.level;
   engine::ScenarioResult result;
   std::string report;
@@ -61,8 +66,13 @@ int sitedrive::run_headless(const sitedrive::Options& o, const std::string& data
   so.data_dir = data_dir;
   so.scenes_dir = o.scenes_dir;
   so.prefs_path = o.prefs;
+  so.prefs_given = !o.prefs.empty();
   so.headless = true;
   sitedrive::GameSession session(so);
+  if (std::string why = session.prefs_refusal(); !why.empty()) {
+    std::fprintf(stderr, "sitedrive: %s\n", why.c_str());
+    return 2;
+  }
   engine::Engine& e = session.engine();
   std::string first = e.scenes().build_list().front();
   if (o.level) {

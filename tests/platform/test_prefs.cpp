@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <limits>
@@ -144,6 +145,7 @@ TEST_F(PrefsFile, DefaultPathFollowsXdgDataHomeThenHome) {
 struct DamageCase {
   const char* name;
   std::function<void(const std::string& path)> make;
+  bool ours = false;  // a store of ours, damaged: moved aside even at a path the player named
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
@@ -187,6 +189,31 @@ TEST_P(PrefsDamaged, IsMovedAsideWithOneWarningAndTheGameStartsEmpty) {
   EXPECT_EQ(reopened.get_int("coins"), 5);
 }
 
+// At a path the player named, a file that is not our store is refused untouched.
+TEST_P(PrefsDamaged, AtAGivenPathOnlyOurOwnStoreIsMovedAside) {
+  const std::string db = path("prefs.db");
+  GetParam().make(db);
+  std::map<std::string, std::string> before;
+  for (const auto& name : files_in(dir_)) before[name] = read_file(path(name));
+
+  ::testing::internal::CaptureStderr();
+  {
+    Prefs p(db, Prefs::Claim::GivenPath);
+    EXPECT_EQ(p.refusal().empty(), GetParam().ours) << p.refusal();
+    EXPECT_EQ(p.persistent(), GetParam().ours);
+    p.set_int("coins", 5);
+    EXPECT_EQ(p.get_int("coins"), 5);
+  }
+  ::testing::internal::GetCapturedStderr();
+  if (GetParam().ours) {
+    EXPECT_EQ(Prefs(db, Prefs::Claim::GivenPath).get_int("coins"), 5);
+    return;
+  }
+  std::map<std::string, std::string> after;
+  for (const auto& name : files_in(dir_)) after[name] = read_file(path(name));
+  EXPECT_EQ(after, before);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Stores, PrefsDamaged,
     ::testing::Values(
@@ -218,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_GT(bytes.size(), 4u * 4096u);
                      for (size_t i = 4096; i < 3 * 4096; ++i) bytes[i] = static_cast<char>(0xA5 ^ (i & 0xff));
                      write_file(p, bytes);
-                   }}),
+                   },
+                   true}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 // Stores that cannot be written. These run in a child without the privilege to
@@ -317,6 +345,38 @@ TEST_F(PrefsFile, WritesFailingOnAFullDiskAreKeptAndSavedOnceSpaceReturns) {
   Prefs p(db);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(p.get_int("k" + std::to_string(i)), i) << i;
   EXPECT_EQ(p.get_int("after"), 1);
+}
+
+// Another process holds the store's write lock while the game plays.
+TEST_F(PrefsFile, WritesBlockedByAnotherLockAreSavedAtExitOrReportedAsLost) {
+  const std::string db = path("prefs.db");
+  { Prefs p(db); p.set_int("seed", 1); }
+  for (bool released_before_exit : {true, false}) {
+    SCOPED_TRACE(released_before_exit ? "released before exit" : "held through exit");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    ::testing::internal::CaptureStderr();
+    {
+      Prefs p(db);
+      p.set_exit_patience(std::chrono::milliseconds(300));
+      ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+      p.set_int("coins", released_before_exit ? 10 : 20);
+      p.set_float("volume", 0.25f);
+      EXPECT_FALSE(p.persistent());
+      if (released_before_exit) sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (!released_before_exit) {
+      sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+      EXPECT_THAT(err, HasSubstr("could not be saved before exit"));
+      EXPECT_THAT(err, HasSubstr("are lost: coins, volume"));
+    }
+    sqlite3_close(other);
+    Prefs reopened(db);
+    EXPECT_EQ(reopened.get_int("coins"), 10);  // saved at the first exit; the 20 of the second was lost
+    EXPECT_EQ(reopened.get_float("volume"), 0.25f);
+    EXPECT_EQ(reopened.get_int("seed"), 1);
+  }
 }
 
 TEST_F(PrefsFile, EveryAcknowledgedWriteSurvivesSigkill) {
