@@ -203,7 +203,8 @@ struct WindowedRunner::Impl {
   }
 
   // The panels' buttons answer keys; a controller presses them through the same keys:
-  // Start pauses and resumes, A takes the panel's main action, B restarts, Back goes home.
+  // Start pauses and resumes, A takes the panel's main action, B restarts, Back goes home,
+  // and the D-pad's up and down hold the buttons bound to U and J (a vehicle's own part).
   static void controller_button_as_key(const SDL_ControllerButtonEvent& b) {
     SDL_Keycode key = SDLK_UNKNOWN;
     switch (b.button) {
@@ -211,6 +212,8 @@ struct WindowedRunner::Impl {
       case SDL_CONTROLLER_BUTTON_A: key = SDLK_RETURN; break;
       case SDL_CONTROLLER_BUTTON_B: key = SDLK_BACKSPACE; break;
       case SDL_CONTROLLER_BUTTON_BACK: key = SDLK_HOME; break;
+      case SDL_CONTROLLER_BUTTON_DPAD_UP: key = SDLK_u; break;
+      case SDL_CONTROLLER_BUTTON_DPAD_DOWN: key = SDLK_j; break;
       default: return;
     }
     SDL_Event k{};
