@@ -6,6 +6,7 @@
 #include "platform/Browser.h"
 #include "platform/Device.h"
 #include "platform/Prefs.h"
+#include "game/frontend/PrefsKeys.h"
 
 namespace game::services {
 
@@ -65,6 +66,11 @@ void keep_screen_awake(engine::Engine& e) {
 engine::AudioSource* tagged_audio(engine::Engine& e, std::string_view tag) {
   engine::GameObject* o = e.world().find_with_tag(tag).get();
   return o ? o->get_component<engine::AudioSource>() : nullptr;
+}
+
+void choose_input_mode(engine::Engine& e, platform::vehicle::InputMode mode) {
+  set_int(e, prefs_keys::kMobileControl, prefs_keys::stored_control(mode));
+  if (auto* controls = e.service<platform::vehicle::DrivingControls>()) controls->set_input_mode(mode);
 }
 
 }  // namespace game::services

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/vehicle/DrivingControls.h"
+
 namespace engine {
 class Engine;
 class AudioSource;
@@ -32,6 +34,10 @@ float store_and_read_back(engine::Engine& e, std::string_view key, float value);
 bool ads_present(engine::Engine& e);
 void request_interstitial(engine::Engine& e);
 void request_banner(engine::Engine& e);
+
+// The player chose driving controls (a settings button): stores the choice as
+// "MobileControl" and switches the vehicle package to that mode.
+void choose_input_mode(engine::Engine& e, platform::vehicle::InputMode mode);
 
 // Opens an address in the system browser.
 void open_link(engine::Engine& e, std::string_view url);

@@ -2,8 +2,12 @@
 
 #include <charconv>
 
+#include "game/frontend/LevelSelection.h"
+
 namespace sitedrive {
 namespace {
+
+constexpr int kLastLevel = game::LevelSelection::kLevelCount - 1;
 
 std::optional<int> to_int(const std::string& s) {
   int v = 0;
@@ -18,7 +22,7 @@ std::string usage_text() {
   return "usage: sitedrive [options]\n"
          "  --help                 show this text\n"
          "  --version              print the version\n"
-         "  --level N              start the gameplay scene at level N (0 to 19)\n"
+         "  --level N              start the gameplay scene at level N (0 to " + std::to_string(kLastLevel) + ")\n"
          "  --prefs PATH           saved-state store to use (default $XDG_DATA_HOME/sitedrive/prefs.db)\n"
          "  --headless             run without a window or sound\n"
          "  --scenario FILE        play a scenario file and exit with its status (0 held, 1 failed, 2 malformed)\n"
@@ -54,7 +58,8 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
     else if (a == "--level") {
       if (auto v = value(i, a)) {
         auto n = to_int(*v);
-        if (!n || *n < 0 || *n > 19) r.error = "--level needs a level index from 0 to 19, got \"" + *v + "\"";
+        if (!n || *n < 0 || *n > kLastLevel)
+          r.error = "--level needs a level index from 0 to " + std::to_string(kLastLevel) + ", got \"" + *v + "\"";
         else o.level = *n;
       }
     } else if (a == "--frames") {

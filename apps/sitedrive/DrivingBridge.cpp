@@ -22,15 +22,27 @@ VehicleController* controller_of(const engine::ObjectRef& r) {
   return o ? o->get_component<VehicleController>() : nullptr;
 }
 
-platform::vehicle::DriveInput to_input(const engine::DriveCommand& c) {
-  return {.throttle = c.throttle, .brake = std::clamp(c.brake, 0.0f, 1.0f), .steer = c.steer, .handbrake = false};
+float control(const engine::DriveControls& c, std::string_view name) {
+  auto it = c.find(name);
+  return it == c.end() ? 0.0f : it->second;
+}
+
+platform::vehicle::DriveInput to_input(const engine::DriveControls& c) {
+  return {.throttle = control(c, "throttle"),
+          .brake = std::clamp(control(c, "brake"), 0.0f, 1.0f),
+          .steer = control(c, "steer"),
+          .handbrake = false};
 }
 
 }  // namespace
 
 bool DrivingScenarioHost::supports_driving() const { return true; }
 
-bool DrivingScenarioHost::hold_drive_input(const engine::DriveCommand& cmd) {
+bool DrivingScenarioHost::knows_control(std::string_view name) const {
+  return name == "throttle" || name == "brake" || name == "steer";
+}
+
+bool DrivingScenarioHost::hold_drive_input(const engine::DriveControls& cmd) {
   VehicleController* vc = platform::vehicle::driven_vehicle(session_.engine());
   if (!vc) return false;
   engine::ObjectRef v = vc->object_ref();
@@ -45,20 +57,11 @@ void DrivingScenarioHost::release_drive_input() {
   driven_.clear();
 }
 
-std::optional<engine::DriveCommand> DrivingScenarioHost::autodrive_command(const engine::ObjectRef& vehicle,
-                                                                         engine::Vec3 target) {
+bool DrivingScenarioHost::autodrive(const engine::ObjectRef& vehicle, engine::Vec3 target) {
   VehicleController* vc = controller_of(vehicle);
-  if (!vc || !vc->dynamics()) return std::nullopt;
-  const platform::vehicle::DriveInput in =
-      platform::vehicle::steer_towards(*vc->dynamics(), target.x, target.z, kArriveRadius);
-  return engine::DriveCommand{in.throttle, in.brake, in.steer};
-}
-
-bool DrivingScenarioHost::apply_drive(const engine::ObjectRef& vehicle, const engine::DriveCommand& cmd) {
-  VehicleController* vc = controller_of(vehicle);
-  if (!vc) return false;
+  if (!vc || !vc->dynamics()) return false;
   if (!vc->enabled()) vc->set_enabled(true);
-  vc->set_drive_input(to_input(cmd));
+  vc->set_drive_input(platform::vehicle::steer_towards(*vc->dynamics(), target.x, target.z, kArriveRadius));
   if (std::find(driven_.begin(), driven_.end(), vehicle) == driven_.end()) driven_.push_back(vehicle);
   return true;
 }

@@ -1,7 +1,6 @@
 // DrivingBridge: between a scenario's driving steps (input, autodrive) and the
 // vehicle package.
 #pragma once
-#include <optional>
 #include <vector>
 
 #include "ScenarioHostImpl.h"
@@ -14,10 +13,10 @@ class DrivingScenarioHost : public GameScenarioHost {
  public:
   using GameScenarioHost::GameScenarioHost;
   bool supports_driving() const override;
-  bool hold_drive_input(const engine::DriveCommand& cmd) override;
+  bool knows_control(std::string_view name) const override;
+  bool hold_drive_input(const engine::DriveControls& controls) override;
   void release_drive_input() override;
-  std::optional<engine::DriveCommand> autodrive_command(const engine::ObjectRef& vehicle, engine::Vec3 target) override;
-  bool apply_drive(const engine::ObjectRef& vehicle, const engine::DriveCommand& cmd) override;
+  bool autodrive(const engine::ObjectRef& vehicle, engine::Vec3 target) override;
 
  private:
   std::vector<engine::ObjectRef> driven_;  // vehicles whose controls a step holds

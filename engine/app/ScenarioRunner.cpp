@@ -401,25 +401,24 @@ struct ScenarioRunner::Impl final : ExpectationContext {
     if (auto* rb = car.get_component<RigidBody>()) rb->set_velocity({});
   }
 
-  DriveCommand drive_command(const json& j) {
+  DriveControls drive_controls(const json& j) {
     if (!j.is_object()) bad("input needs {throttle, brake, steer}");
-    DriveCommand c;
+    DriveControls c;
     for (auto& [k, v] : j.items()) {
       if (!is_finite_float(v)) bad("input: " + k + " must be a number");
       float x = v.get<float>();
       if (x < -1 || x > 1) bad("input: " + k + " must lie in [-1, 1]");
-      if (k == "throttle") c.throttle = x;
-      else if (k == "brake") c.brake = x;
-      else if (k == "steer") c.steer = x;
-      else bad("input: unknown control " + k);
+      c[k] = x;
     }
     return c;
   }
 
   void step_input(const json& s) {
-    DriveCommand c = drive_command(s["input"]);
+    DriveControls c = drive_controls(s["input"]);
     double secs = seconds(s, "for", 0.0);
     if (!host.supports_driving()) bad("input: this build has no driving");
+    for (const auto& [name, value] : c)
+      if (!host.knows_control(name)) bad("input: unknown control " + name);
     bool ok = true;
     frames(frames_for(secs), [&] { ok = host.hold_drive_input(c) && ok; });
     host.release_drive_input();
@@ -440,8 +439,7 @@ struct ScenarioRunner::Impl final : ExpectationContext {
       GameObject* c = car_ref.get();
       GameObject* v = vol_ref.get();
       if (!c || !v) break;
-      auto cmd = host.autodrive_command(car_ref, volume_centre(*v));
-      if (cmd) host.apply_drive(car_ref, *cmd);
+      host.autodrive(car_ref, volume_centre(*v));
       e.frame(1.0 / fps);
       host.after_frame();
       if (auto* w = vol_ref.get() ? vol_ref.get()->get_component<EntryWatch>() : nullptr) reached = w->entered;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -49,9 +50,9 @@ class ExpectationContext {
 using ScenarioExpectation = std::function<void(const nlohmann::json& want, ExpectationContext& ctx)>;
 using ScenarioExpectations = std::map<std::string, ScenarioExpectation, std::less<>>;
 
-struct DriveCommand {
-  float throttle = 0, brake = 0, steer = 0;
-};
+// An input step's controls by name, each in [-1, 1], as the scenario writes them:
+// {"throttle": 1, "steer": -0.3}. The host knows what they mean.
+using DriveControls = std::map<std::string, float, std::less<>>;
 
 class ScenarioHost {
  public:
@@ -71,15 +72,14 @@ class ScenarioHost {
   }
   // Driving: false when the game has no driving (the step is then refused).
   virtual bool supports_driving() const { return false; }
-  // Holds the controls of the vehicle being driven; false when none is driven.
-  virtual bool hold_drive_input(const DriveCommand&) { return false; }
+  // Whether an input step may name this control; any other makes it malformed.
+  virtual bool knows_control(std::string_view /*name*/) const { return false; }
+  // Holds the controls of the vehicle being driven for the next frame; false when none is driven.
+  virtual bool hold_drive_input(const DriveControls&) { return false; }
   virtual void release_drive_input() {}
-  // The controls that steer `vehicle` towards `target` this frame (its own controls only).
-  virtual std::optional<DriveCommand> autodrive_command(const ObjectRef& /*vehicle*/, Vec3 /*target*/) {
-    return std::nullopt;
-  }
-  // Drives `vehicle` (switching its controls on) with `cmd` for the next frame.
-  virtual bool apply_drive(const ObjectRef& /*vehicle*/, const DriveCommand& /*cmd*/) { return false; }
+  // Drives `vehicle` towards `target` through its own controls only (switching them
+  // on) for the next frame; false when it cannot be driven.
+  virtual bool autodrive(const ObjectRef& /*vehicle*/, Vec3 /*target*/) { return false; }
   // Called after every frame (the windowed runtime draws here).
   virtual void after_frame() {}
   // Saves the current picture; false when there is none (headless).

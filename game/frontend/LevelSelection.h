@@ -23,6 +23,8 @@ class LevelSelection : public engine::Component {
   SD_COMPONENT(LevelSelection)
  public:
   static int LevelNo;
+  // The levels of the game: LevelNo runs from 0 to kLevelCount - 1.
+  static constexpr int kLevelCount = 20;
 
   std::vector<engine::ObjectRef> LevelButton;  // button of level i; its first child is the lock overlay
   std::vector<engine::ObjectRef> Bardor;       // highlight frame of level i

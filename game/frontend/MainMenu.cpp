@@ -123,21 +123,9 @@ void MainMenu::Yes() { engine().request_quit(); }
 void MainMenu::Setting() { SettingP.set_active(true); }
 void MainMenu::Back() { SettingP.set_active(false); }
 
-namespace {
-// The stored choice and the vehicle package's mode number differ for wheel and tilt.
-void choose_controls(engine::Engine& e, int stored, platform::vehicle::InputMode mode) {
-  services::set_int(e, prefs_keys::kMobileControl, stored);
-  if (auto* controls = e.service<platform::vehicle::DrivingControls>()) controls->set_input_mode(mode);
-}
-}  // namespace
-
-void MainMenu::touch() {
-  choose_controls(engine(), prefs_keys::kControlTouch, platform::vehicle::InputMode::TouchButtons);
-}
-void MainMenu::Steering() {
-  choose_controls(engine(), prefs_keys::kControlSteeringWheel, platform::vehicle::InputMode::SteeringWheel);
-}
-void MainMenu::Tilt() { choose_controls(engine(), prefs_keys::kControlTilt, platform::vehicle::InputMode::Tilt); }
+void MainMenu::touch() { services::choose_input_mode(engine(), platform::vehicle::InputMode::TouchButtons); }
+void MainMenu::Steering() { services::choose_input_mode(engine(), platform::vehicle::InputMode::SteeringWheel); }
+void MainMenu::Tilt() { services::choose_input_mode(engine(), platform::vehicle::InputMode::Tilt); }
 
 // Store first, then apply what the store holds.
 void MainMenu::MusicControl() {

@@ -7,6 +7,8 @@
 #pragma once
 #include <string>
 
+#include "platform/vehicle/DrivingControls.h"
+
 namespace game::prefs_keys {
 
 inline constexpr const char kTotalCash[] = "TotalCash";          // integer: cash, grows by 1000
@@ -20,9 +22,21 @@ inline constexpr const char kVolumesSet[] = "1";                 // integer: 1 o
 // "levels" followed by the decimal level index: "levels0" .. "levels19".
 inline std::string level_passed(int level_index) { return kLevelPassedPrefix + std::to_string(level_index); }
 
-// The stored "MobileControl" values.
+// The stored "MobileControl" values. They number the choices differently from the
+// vehicle package's input modes; stored_control() is the one translation.
 inline constexpr int kControlTouch = 0;
 inline constexpr int kControlSteeringWheel = 1;
 inline constexpr int kControlTilt = 2;
+
+// The "MobileControl" value that records choosing `mode` (the joystick has no choice of its own: touch).
+constexpr int stored_control(platform::vehicle::InputMode mode) {
+  switch (mode) {
+    case platform::vehicle::InputMode::SteeringWheel: return kControlSteeringWheel;
+    case platform::vehicle::InputMode::Tilt: return kControlTilt;
+    case platform::vehicle::InputMode::TouchButtons:
+    case platform::vehicle::InputMode::Joystick: break;
+  }
+  return kControlTouch;
+}
 
 }  // namespace game::prefs_keys

@@ -22,6 +22,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Binding.h"
 #include "engine/ui/Ui.h"
+#include "game/frontend/LevelSelection.h"
 #include "game/vehicles/Lifter.h"
 #include "game/vehicles/Player.h"
 
@@ -165,7 +166,7 @@ class GamePlay : public engine::Component {
     return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : engine::ObjectRef{};
   }
   // The levels the per-level lists cover.
-  static constexpr int kLevelCount = 20;
+  static constexpr int kLevelCount = LevelSelection::kLevelCount;
   // The text of the level-number label for level index L: "1".."10", twice.
   static int level_label(int L) { return L <= 9 ? L + 1 : L - 9; }
 

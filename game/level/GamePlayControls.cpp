@@ -8,23 +8,15 @@
 
 namespace game {
 
-namespace {
-// The stored choice and the vehicle package's mode number differ for wheel and tilt.
-void choose_controls(engine::Engine& e, int stored, platform::vehicle::InputMode mode) {
-  services::set_int(e, prefs_keys::kMobileControl, stored);
-  if (auto* controls = e.service<platform::vehicle::DrivingControls>()) controls->set_input_mode(mode);
-}
-}  // namespace
-
 void GamePlay::touch() {
-  choose_controls(engine(), prefs_keys::kControlTouch, platform::vehicle::InputMode::TouchButtons);
+  services::choose_input_mode(engine(), platform::vehicle::InputMode::TouchButtons);
 }
 
 void GamePlay::Steering() {
-  choose_controls(engine(), prefs_keys::kControlSteeringWheel, platform::vehicle::InputMode::SteeringWheel);
+  services::choose_input_mode(engine(), platform::vehicle::InputMode::SteeringWheel);
 }
 
-void GamePlay::Tilt() { choose_controls(engine(), prefs_keys::kControlTilt, platform::vehicle::InputMode::Tilt); }
+void GamePlay::Tilt() { services::choose_input_mode(engine(), platform::vehicle::InputMode::Tilt); }
 
 // Store first, then apply what the store holds.
 void GamePlay::MusicControl() {

@@ -84,7 +84,7 @@ void GamePlay::Next() {
   time().time_scale = 1;
   Loading.set_active(true);
   LevelSelection::LevelNo += 1;
-  if (LevelSelection::LevelNo <= 19) {
+  if (LevelSelection::LevelNo <= LevelSelection::kLevelCount - 1) {
     engine().scenes().load(kGameplayBuildIndex);
   } else {
     engine().scenes().load(kFrontEndBuildIndex);

@@ -434,7 +434,7 @@ TEST_F(UiScene, EachContactCountsOnceAndLosingFocusLetsGo) {
 
 class Controls : public ::testing::Test {
  protected:
-  DriveTouchInput step(int mode, const std::vector<SDL_Event>& events, float dt = 1.0f / 60) {
+  DriveInput step(InputMode mode, const std::vector<SDL_Event>& events, float dt = 1.0f / 60) {
     for (auto& ev : events) input.process_event(ev);
     input.begin_frame(1280, 720);
     return controls.update(input, mode, 1280, 720, dt, accel);
@@ -445,86 +445,86 @@ class Controls : public ::testing::Test {
 };
 
 TEST_F(Controls, PedalsAndWheelWorkWithTwoFingersAtOnce) {
-  DriveControlsLayout l = layout_drive_controls(2, 1280, 720);
+  DriveControlsLayout l = layout_drive_controls(InputMode::SteeringWheel, 1280, 720);
   const ControlCircle& w = l.wheel;
   float gx = l.gas.center_x(), gy = l.gas.center_y();
   float rim = w.r * 0.8f;
   // Gas with one finger; the other grabs the wheel at its top.
-  step(2, {finger(SDL_FINGERDOWN, 1, gx, gy), finger(SDL_FINGERDOWN, 2, w.cx, w.cy - rim)});
+  step(InputMode::SteeringWheel, {finger(SDL_FINGERDOWN, 1, gx, gy), finger(SDL_FINGERDOWN, 2, w.cx, w.cy - rim)});
   // A quarter turn clockwise.
-  DriveTouchInput in = step(2, {finger(SDL_FINGERMOTION, 2, w.cx + rim * 0.7071f, w.cy - rim * 0.7071f)});
-  in = step(2, {finger(SDL_FINGERMOTION, 2, w.cx + rim, w.cy)});
+  DriveInput in = step(InputMode::SteeringWheel, {finger(SDL_FINGERMOTION, 2, w.cx + rim * 0.7071f, w.cy - rim * 0.7071f)});
+  in = step(InputMode::SteeringWheel, {finger(SDL_FINGERMOTION, 2, w.cx + rim, w.cy)});
   EXPECT_FLOAT_EQ(in.throttle, 1);
   EXPECT_NEAR(in.steer, 90.0f / 270.0f, 1e-3);
   EXPECT_NEAR(controls.wheel().degrees(), 90, 0.05);
   // On round past half a turn (bottom, then left): the angle keeps adding up to 270 and stops there.
-  step(2, {finger(SDL_FINGERMOTION, 2, w.cx, w.cy + rim)});
-  in = step(2, {finger(SDL_FINGERMOTION, 2, w.cx - rim, w.cy)});
+  step(InputMode::SteeringWheel, {finger(SDL_FINGERMOTION, 2, w.cx, w.cy + rim)});
+  in = step(InputMode::SteeringWheel, {finger(SDL_FINGERMOTION, 2, w.cx - rim, w.cy)});
   EXPECT_NEAR(in.steer, 1, 1e-3);
-  in = step(2, {finger(SDL_FINGERMOTION, 2, w.cx, w.cy - rim)});
+  in = step(InputMode::SteeringWheel, {finger(SDL_FINGERMOTION, 2, w.cx, w.cy - rim)});
   EXPECT_NEAR(in.steer, 1, 1e-3);
   EXPECT_FLOAT_EQ(in.throttle, 1);
 
   // Let go of the wheel: it springs back within half a second; the gas stays held.
-  step(2, {finger(SDL_FINGERUP, 2, w.cx, w.cy - rim)});
+  step(InputMode::SteeringWheel, {finger(SDL_FINGERUP, 2, w.cx, w.cy - rim)});
   float previous = controls.wheel().degrees();
   for (int i = 0; i < 30; ++i) {
-    in = step(2, {});
+    in = step(InputMode::SteeringWheel, {});
     EXPECT_LE(controls.wheel().degrees(), previous);
     previous = controls.wheel().degrees();
   }
   EXPECT_FLOAT_EQ(in.steer, 0);
   EXPECT_FLOAT_EQ(in.throttle, 1);
-  in = step(2, {finger(SDL_FINGERUP, 1, gx, gy)});
+  in = step(InputMode::SteeringWheel, {finger(SDL_FINGERUP, 1, gx, gy)});
   EXPECT_FLOAT_EQ(in.throttle, 0);
 }
 
 TEST_F(Controls, ButtonFingersSlideBetweenButtonsAndOthersAreIgnored) {
-  DriveControlsLayout l = layout_drive_controls(0, 1280, 720);
-  DriveTouchInput in = step(0, {finger(SDL_FINGERDOWN, 1, l.left.center_x(), l.left.center_y()),
+  DriveControlsLayout l = layout_drive_controls(InputMode::TouchButtons, 1280, 720);
+  DriveInput in = step(InputMode::TouchButtons, {finger(SDL_FINGERDOWN, 1, l.left.center_x(), l.left.center_y()),
                                 finger(SDL_FINGERDOWN, 2, l.gas.center_x(), l.gas.center_y())});
   EXPECT_FLOAT_EQ(in.steer, -1);
   EXPECT_FLOAT_EQ(in.throttle, 1);
-  // From the gas pedal over to the brake.
-  in = step(0, {finger(SDL_FINGERMOTION, 2, l.brake.center_x(), l.brake.center_y())});
-  EXPECT_FLOAT_EQ(in.throttle, 0);
-  EXPECT_FLOAT_EQ(in.brake, 1);
-  in = step(0, {finger(SDL_FINGERMOTION, 1, l.right.center_x(), l.right.center_y())});
+  // From the gas pedal over to the brake: a negative throttle (brakes, then reverses).
+  in = step(InputMode::TouchButtons, {finger(SDL_FINGERMOTION, 2, l.brake.center_x(), l.brake.center_y())});
+  EXPECT_FLOAT_EQ(in.throttle, -1);
+  in = step(InputMode::TouchButtons, {finger(SDL_FINGERMOTION, 1, l.right.center_x(), l.right.center_y())});
   EXPECT_FLOAT_EQ(in.steer, 1);
-  in = step(0, {finger(SDL_FINGERUP, 1, 0, 0), finger(SDL_FINGERUP, 2, 0, 0)});
+  in = step(InputMode::TouchButtons, {finger(SDL_FINGERUP, 1, 0, 0), finger(SDL_FINGERUP, 2, 0, 0)});
   EXPECT_FLOAT_EQ(in.steer, 0);
-  EXPECT_FLOAT_EQ(in.brake, 0);
+  EXPECT_FLOAT_EQ(in.throttle, 0);
 
   // A finger that the scene's UI took, or one that went down elsewhere, presses nothing.
   for (auto& ev : {finger(SDL_FINGERDOWN, 3, l.gas.center_x(), l.gas.center_y())}) input.process_event(ev);
   input.begin_frame(1280, 720);
   input.pointers()[0].owner = PointerOwner::SceneUi;
-  in = controls.update(input, 0, 1280, 720, 1.0f / 60, accel);
+  in = controls.update(input, InputMode::TouchButtons, 1280, 720, 1.0f / 60, accel);
   EXPECT_FLOAT_EQ(in.throttle, 0);
-  step(0, {finger(SDL_FINGERUP, 3, 0, 0), finger(SDL_FINGERDOWN, 4, 640, 300)});
-  in = step(0, {finger(SDL_FINGERMOTION, 4, l.gas.center_x(), l.gas.center_y())});
+  step(InputMode::TouchButtons, {finger(SDL_FINGERUP, 3, 0, 0), finger(SDL_FINGERDOWN, 4, 640, 300)});
+  in = step(InputMode::TouchButtons, {finger(SDL_FINGERMOTION, 4, l.gas.center_x(), l.gas.center_y())});
   EXPECT_FLOAT_EQ(in.throttle, 0);
 
   // While an ad is up, nothing drives.
-  step(0, {finger(SDL_FINGERUP, 4, 0, 0)});
+  step(InputMode::TouchButtons, {finger(SDL_FINGERUP, 4, 0, 0)});
   input.set_modal(true);
-  in = step(0, {finger(SDL_FINGERDOWN, 5, l.gas.center_x(), l.gas.center_y())});
+  in = step(InputMode::TouchButtons, {finger(SDL_FINGERDOWN, 5, l.gas.center_x(), l.gas.center_y())});
   EXPECT_FLOAT_EQ(in.throttle, 0);
 }
 
 TEST_F(Controls, HandbrakeAndStick) {
-  DriveControlsLayout l = layout_drive_controls(3, 1280, 720);
+  DriveControlsLayout l = layout_drive_controls(InputMode::Joystick, 1280, 720);
   EXPECT_EQ(l.gas.w, 0);  // the stick drives; no pedals
   const ControlCircle& s = l.stick;
-  DriveTouchInput in = step(3, {finger(SDL_FINGERDOWN, 1, s.cx, s.cy),
+  DriveInput in = step(InputMode::Joystick, {finger(SDL_FINGERDOWN, 1, s.cx, s.cy),
                                 finger(SDL_FINGERDOWN, 2, l.handbrake.center_x(), l.handbrake.center_y())});
   EXPECT_TRUE(in.handbrake);
   EXPECT_FLOAT_EQ(in.throttle, 0);
-  in = step(3, {finger(SDL_FINGERMOTION, 1, s.cx + s.r, s.cy - s.r * 2)});  // up and right, past the rim
+  in = step(InputMode::Joystick, {finger(SDL_FINGERMOTION, 1, s.cx + s.r, s.cy - s.r * 2)});  // up and right, past the rim
   EXPECT_GT(in.throttle, 0.8f);
   EXPECT_GT(in.steer, 0.3f);
-  EXPECT_FLOAT_EQ(in.brake, 0);
-  in = step(3, {finger(SDL_FINGERUP, 1, 0, 0), finger(SDL_FINGERUP, 2, 0, 0)});
+  in = step(InputMode::Joystick, {finger(SDL_FINGERMOTION, 1, s.cx, s.cy + s.r)});  // pulled back
+  EXPECT_FLOAT_EQ(in.throttle, -1);
+  in = step(InputMode::Joystick, {finger(SDL_FINGERUP, 1, 0, 0), finger(SDL_FINGERUP, 2, 0, 0)});
   EXPECT_FALSE(in.handbrake);
   EXPECT_FLOAT_EQ(in.throttle, 0);
   EXPECT_FLOAT_EQ(controls.stick().knob_x, 0);
@@ -560,19 +560,19 @@ TEST_F(Controls, TiltFollowsTheSensorOrTheMouseFromTheCalibratedCentre) {
   // With a sensor: the first reading is straight; calibrate takes the current roll.
   float c15 = std::cos(15 * kDegToRad), s15 = std::sin(15 * kDegToRad);
   accel = std::array<float, 3>{-g, 0, 0};  // held in landscape
-  EXPECT_NEAR(step(1, {}).steer, 0, 1e-4);
+  EXPECT_NEAR(step(InputMode::Tilt, {}).steer, 0, 1e-4);
   accel = std::array<float, 3>{-g * c15, -g * s15, 0};  // 15 degrees further clockwise
-  EXPECT_NEAR(step(1, {}).steer, 0.5f, 1e-3);
-  DriveControlsLayout l = layout_drive_controls(1, 1280, 720);
-  step(1, {finger(SDL_FINGERDOWN, 1, l.calibrate.center_x(), l.calibrate.center_y())});
-  EXPECT_NEAR(step(1, {finger(SDL_FINGERUP, 1, l.calibrate.center_x(), l.calibrate.center_y())}).steer, 0, 1e-4);
+  EXPECT_NEAR(step(InputMode::Tilt, {}).steer, 0.5f, 1e-3);
+  DriveControlsLayout l = layout_drive_controls(InputMode::Tilt, 1280, 720);
+  step(InputMode::Tilt, {finger(SDL_FINGERDOWN, 1, l.calibrate.center_x(), l.calibrate.center_y())});
+  EXPECT_NEAR(step(InputMode::Tilt, {finger(SDL_FINGERUP, 1, l.calibrate.center_x(), l.calibrate.center_y())}).steer, 0, 1e-4);
 
   // Without one: the mouse, from the middle until calibrated by a drag off the button.
   accel.reset();
-  EXPECT_NEAR(step(1, {mouse_motion(640 + 160, 300)}).steer, 0.5f, 1e-4);
-  step(1, {mouse_button(true, l.calibrate.center_x(), l.calibrate.center_y())});
-  step(1, {mouse_motion(400, 300), mouse_button(false, 400, 300)});
-  EXPECT_NEAR(step(1, {mouse_motion(400 - 80, 300)}).steer, -0.25f, 1e-4);
+  EXPECT_NEAR(step(InputMode::Tilt, {mouse_motion(640 + 160, 300)}).steer, 0.5f, 1e-4);
+  step(InputMode::Tilt, {mouse_button(true, l.calibrate.center_x(), l.calibrate.center_y())});
+  step(InputMode::Tilt, {mouse_motion(400, 300), mouse_button(false, 400, 300)});
+  EXPECT_NEAR(step(InputMode::Tilt, {mouse_motion(400 - 80, 300)}).steer, -0.25f, 1e-4);
 }
 
 // ---------------------------------------------------------------- drawing
@@ -647,7 +647,7 @@ class UiWindow : public UiScene {
   // the overlays: the driving controls in `mode` and the HUD (when given a state)
   // and the ad (when asked to show one). Returns what was drawn.
   struct Drawn {
-    DriveTouchInput touch;
+    DriveInput touch;
     bool ad_closed = false;
   };
   Drawn draw(const DriveHudState* state = nullptr, bool show_ad = false, bool ad_can_close = false) {
@@ -677,11 +677,11 @@ class UiWindow : public UiScene {
     push(mouse_button(false, x, y));
   }
 
-  int mode = 0;
+  InputMode mode = InputMode::TouchButtons;
   bool driving = false;
   DriveHudState hud_state;
   platform::HouseAds ads;
-  OnScreenControls controls{[this]() -> std::optional<int> { return driving ? std::optional<int>(mode) : std::nullopt; },
+  OnScreenControls controls{[this]() -> std::optional<InputMode> { return driving ? std::optional(mode) : std::nullopt; },
                             nullptr};
   game::DrivingHud hud_overlay{[this] { return hud_state; }};
   platform::HouseAdOverlay ad{ads};
@@ -712,7 +712,7 @@ TEST_F(UiWindow, DrawsTheSceneUiAndTheDrivingHudAndClicksReachTheirOperation) {
 
   DriveHudState hud;
   hud.visible = true;
-  mode = 0;
+  mode = InputMode::TouchButtons;
   hud.speed_kmh = 27;
   hud.gear = 'D';
   hud.rpm01 = 0.55f;
@@ -741,7 +741,7 @@ TEST_F(UiWindow, DrawsTheSceneUiAndTheDrivingHudAndClicksReachTheirOperation) {
   Rgb dim = shot.at(static_cast<int>(r->rect.x + 16), static_cast<int>(r->rect.center_y()));
   EXPECT_GT(distance(dim, {230, 115, 26}), 40);
   // The gas pedal image sits in its corner; the sky shows between the controls.
-  DriveControlsLayout l = layout_drive_controls(0, kW, kH);
+  DriveControlsLayout l = layout_drive_controls(InputMode::TouchButtons, kW, kH);
   EXPECT_GT(shot.count_in(l.gas, [&](Rgb c) { return distance(c, sky) > 40; }), l.gas.w * l.gas.h * 0.3);
   EXPECT_LE(distance(shot.at(kW - 5, kH / 2), sky), 2);
 
@@ -763,10 +763,10 @@ TEST_F(UiWindow, DrawsTheSceneUiAndTheDrivingHudAndClicksReachTheirOperation) {
 
   // Mode 2: the wheel, turned a quarter clockwise by the mouse, shows its red
   // top mark on the right.
-  mode = 2;
+  mode = InputMode::SteeringWheel;
   panel->game_object().set_active(false);
   draw(&hud);
-  DriveControlsLayout l2 = layout_drive_controls(2, kW, kH);
+  DriveControlsLayout l2 = layout_drive_controls(InputMode::SteeringWheel, kW, kH);
   const ControlCircle& w = l2.wheel;
   float rim = w.r * 0.8f;
   push(mouse_button(true, w.cx, w.cy - rim));

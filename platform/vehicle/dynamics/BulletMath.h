@@ -6,12 +6,13 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/physics/BulletConvert.h"
 #include "platform/vehicle/dynamics/Pose.h"
 
 namespace platform::vehicle {
 
-inline btVector3 to_bt(Vec3 v) { return {v.x, v.y, v.z}; }
-inline Vec3 to_vec3(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+using engine::from_bt;
+using engine::to_bt;
 
 // Rejects poses that would poison the simulation; normalises the rotation.
 inline btTransform to_bt(const Pose& p) {

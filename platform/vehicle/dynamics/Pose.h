@@ -3,15 +3,15 @@
 // The frame follows the engine: Y is up, +Z is a vehicle's forward axis and +X
 // its right. Poses are world space; the rotation is a unit quaternion (w, x, y, z).
 // These types are deliberately free of Bullet so that drawing and sound code can
-// use them without pulling in the physics headers.
+// use them without pulling in the physics headers. Vectors are the engine's.
 #pragma once
 #include <cmath>
 
+#include "engine/core/Math.h"
+
 namespace platform::vehicle {
 
-struct Vec3 {
-  float x = 0, y = 0, z = 0;
-};
+using engine::Vec3;
 
 struct Pose {
   float px = 0, py = 0, pz = 0;

@@ -58,14 +58,13 @@ void draw_wheel_shape(ImDrawList* dl, float cx, float cy, float r, float radians
 
 OnScreenControls::OnScreenControls(engine::Engine& e)
     : OnScreenControls(
-          [&e]() -> std::optional<int> {
+          [&e]() -> std::optional<InputMode> {
             if (!driven_vehicle(e)) return std::nullopt;
             auto* modes = e.service<DrivingControls>();
-            return modes ? modes->input_mode() : 0;
+            return modes ? modes->mode() : InputMode::TouchButtons;
           },
-          [&e](const DriveTouchInput& in) {
-            if (VehicleController* vc = driven_vehicle(e))
-              vc->set_drive_input({.throttle = in.throttle - in.brake, .brake = 0, .steer = in.steer, .handbrake = in.handbrake});
+          [&e](const DriveInput& in) {
+            if (VehicleController* vc = driven_vehicle(e)) vc->set_drive_input(in);
           }) {}
 
 OnScreenControls::OnScreenControls(DrivenMode driven_mode, Drive drive)
@@ -98,26 +97,29 @@ std::optional<std::array<float, 3>> OnScreenControls::read_accelerometer() {
 }
 
 void OnScreenControls::read_input(const engine::OverlayInput& input) {
-  DriveTouchInput in;
+  // Gas and brake pedal apart first, so that each source presses them as its own.
+  float gas = 0, brake = 0;
+  DriveInput in;
   if (input.keys && !input.typing) {
     const uint8_t* k = input.keys;
-    if (k[SDL_SCANCODE_UP] || k[SDL_SCANCODE_W]) in.throttle = 1;
-    if (k[SDL_SCANCODE_DOWN] || k[SDL_SCANCODE_S]) in.brake = 1;
+    if (k[SDL_SCANCODE_UP] || k[SDL_SCANCODE_W]) gas = 1;
+    if (k[SDL_SCANCODE_DOWN] || k[SDL_SCANCODE_S]) brake = 1;
     if (k[SDL_SCANCODE_LEFT] || k[SDL_SCANCODE_A]) in.steer -= 1;
     if (k[SDL_SCANCODE_RIGHT] || k[SDL_SCANCODE_D]) in.steer += 1;
     if (k[SDL_SCANCODE_SPACE]) in.handbrake = true;
   }
   if (SDL_GameController* pad = input.pad) {
     in.steer = std::clamp(in.steer + axis(pad, SDL_CONTROLLER_AXIS_LEFTX), -1.0f, 1.0f);
-    in.throttle = std::max(in.throttle, axis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-    in.brake = std::max(in.brake, axis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+    gas = std::max(gas, axis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+    brake = std::max(brake, axis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
     if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_X)) in.handbrake = true;
   }
   // The on-screen controls of the last frame add to the keys.
-  in.throttle = std::max(in.throttle, touch_.throttle);
-  in.brake = std::max(in.brake, touch_.brake);
+  gas = std::max(gas, touch_.throttle);
+  brake = std::max(brake, -touch_.throttle);
   if (touch_.steer != 0) in.steer = std::clamp(in.steer + touch_.steer, -1.0f, 1.0f);
   in.handbrake = in.handbrake || touch_.handbrake;
+  in.throttle = gas - brake;  // the brake pedal brakes and, at a standstill, reverses
   if (drive_) drive_(in);
 }
 
@@ -127,7 +129,7 @@ bool OnScreenControls::covers(float x, float y) const {
 
 void OnScreenControls::draw(UiRenderer& ui, int w, int h) {
   touch_ = {};
-  std::optional<int> mode = driven_mode_ ? driven_mode_() : std::nullopt;
+  std::optional<InputMode> mode = driven_mode_ ? driven_mode_() : std::nullopt;
   drawn_ = mode.has_value();
   input_ = &ui.input();
   drawn_frame_ = ui.input().frame();
@@ -137,14 +139,14 @@ void OnScreenControls::draw(UiRenderer& ui, int w, int h) {
   }
   ImVec2 d = display_size(w, h);
   std::optional<std::array<float, 3>> accel;
-  if (*mode == 1) accel = read_accelerometer();
+  if (*mode == InputMode::Tilt) accel = read_accelerometer();
   touch_ = controls_.update(ui.input(), *mode, d.x, d.y, ImGui::GetIO().DeltaTime, accel);
   const UiDrawKit& kit = ui.kit();
   switch (*mode) {
-    case 1: draw_tilt(kit); break;
-    case 2: draw_wheel(kit); break;
-    case 3: draw_stick(kit); break;
-    default: break;
+    case InputMode::Tilt: draw_tilt(kit); break;
+    case InputMode::SteeringWheel: draw_wheel(kit); break;
+    case InputMode::Joystick: draw_stick(kit); break;
+    case InputMode::TouchButtons: break;
   }
   draw_pedals_and_buttons(kit);
 }

@@ -32,9 +32,9 @@ namespace platform::vehicle {
 class OnScreenControls final : public engine::UiOverlay {
  public:
   // The input mode while a vehicle is driven, nullopt while none is.
-  using DrivenMode = std::function<std::optional<int>()>;
-  // Receives the frame's merged controls (pedals 0..1, steer -1..1).
-  using Drive = std::function<void(const DriveTouchInput&)>;
+  using DrivenMode = std::function<std::optional<InputMode>()>;
+  // Receives the frame's merged controls.
+  using Drive = std::function<void(const DriveInput&)>;
 
   // Drives the engine's driven vehicle in the mode of its DrivingControls service.
   explicit OnScreenControls(engine::Engine& engine);
@@ -51,7 +51,7 @@ class OnScreenControls final : public engine::UiOverlay {
 
   const TouchControls& controls() const { return controls_; }
   // What the on-screen controls asked in the last frame drawn.
-  const DriveTouchInput& touch_input() const { return touch_; }
+  const DriveInput& touch_input() const { return touch_; }
 
  private:
   std::optional<std::array<float, 3>> read_accelerometer();
@@ -64,7 +64,7 @@ class OnScreenControls final : public engine::UiOverlay {
   DrivenMode driven_mode_;
   Drive drive_;
   TouchControls controls_;
-  DriveTouchInput touch_;
+  DriveInput touch_;
   bool drawn_ = false;
   uint64_t drawn_frame_ = 0;
   const engine::UiInput* input_ = nullptr;

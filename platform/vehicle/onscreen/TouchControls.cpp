@@ -34,7 +34,7 @@ bool on(const ScreenRect& r, float x, float y) { return r.w > 0 && r.contains(x,
 
 }  // namespace
 
-DriveControlsLayout layout_drive_controls(int mode, float w, float h) {
+DriveControlsLayout layout_drive_controls(InputMode mode, float w, float h) {
   DriveControlsLayout l;
   float s = CanvasFit::for_window(w, h).scale;
   l.scale = s;
@@ -46,24 +46,22 @@ DriveControlsLayout layout_drive_controls(int mode, float w, float h) {
   l.brake = {l.gas.x - 8 * s - pedal, h - m - pedal, pedal, pedal};
   l.handbrake = {l.brake.x + (pedal - 84 * s) * 0.5f, l.brake.y - 8 * s - 84 * s, 84 * s, 84 * s};
   switch (mode) {
-    case 0:
+    case InputMode::TouchButtons:
       l.left = {m, h - m - 150 * s, 150 * s, 150 * s};
       l.right = {m + 174 * s, h - m - 150 * s, 150 * s, 150 * s};
       break;
-    case 1:
+    case InputMode::Tilt:
       l.calibrate = {m, h - m - 60 * s, 200 * s, 60 * s};
       l.tilt_bar = {m, l.calibrate.y - 24 * s - 36 * s, 340 * s, 36 * s};
       break;
-    case 2:
+    case InputMode::SteeringWheel:
       l.wheel = {m + 150 * s, h - m - 150 * s, 150 * s};
       break;
-    case 3:
+    case InputMode::Joystick:
       l.stick = {m + 140 * s, h - m - 140 * s, 140 * s};
       // The stick drives and brakes; the pedals would only be in the way.
       l.gas = l.brake = {};
       l.handbrake = {w - m - 110 * s, h - m - 110 * s, 110 * s, 110 * s};
-      break;
-    default:
       break;
   }
   return l;
@@ -127,7 +125,7 @@ bool TouchControls::over_control(float x, float y) const {
          on(l.calibrate, x, y) || (l.wheel.r > 0 && l.wheel.contains(x, y)) || (l.stick.r > 0 && l.stick.contains(x, y));
 }
 
-DriveTouchInput TouchControls::update(UiInput& input, int mode, float w, float h, float dt,
+DriveInput TouchControls::update(UiInput& input, InputMode mode, float w, float h, float dt,
                                       const std::optional<std::array<float, 3>>& accel) {
   // Not drawn for a while, or drawn for another mode: nothing may stay held.
   if (mode != mode_ || input.frame() != last_frame_ + 1) {
@@ -142,7 +140,7 @@ DriveTouchInput TouchControls::update(UiInput& input, int mode, float w, float h
   const DriveControlsLayout& l = layout_;
   left_ = right_ = gas_ = brake_ = handbrake_ = calibrating_ = false;
 
-  DriveTouchInput out;
+  DriveInput out;
   if (input.modal()) {
     reset();
     wheel_.update(dt);
@@ -228,7 +226,7 @@ DriveTouchInput TouchControls::update(UiInput& input, int mode, float w, float h
   }
   wheel_.update(dt);
 
-  if (mode == 1) {
+  if (mode == InputMode::Tilt) {
     if (roll) {
       tilt_ = tilt_steer(*roll, centre_roll_);
     } else if (input.mouse_seen()) {
@@ -240,20 +238,15 @@ DriveTouchInput TouchControls::update(UiInput& input, int mode, float w, float h
   }
 
   switch (mode) {
-    case 0: out.steer = (right_ ? 1.0f : 0.0f) - (left_ ? 1.0f : 0.0f); break;
-    case 1: out.steer = tilt_; break;
-    case 2: out.steer = wheel_.steer(); break;
-    case 3:
+    case InputMode::TouchButtons: out.steer = (right_ ? 1.0f : 0.0f) - (left_ ? 1.0f : 0.0f); break;
+    case InputMode::Tilt: out.steer = tilt_; break;
+    case InputMode::SteeringWheel: out.steer = wheel_.steer(); break;
+    case InputMode::Joystick:
       out.steer = stick_.steer;
-      out.throttle = stick_.throttle;
-      out.brake = stick_.brake;
+      out.throttle = stick_.throttle - stick_.brake;
       break;
-    default: break;
   }
-  if (mode != 3) {
-    out.throttle = gas_ ? 1.0f : 0.0f;
-    out.brake = brake_ ? 1.0f : 0.0f;
-  }
+  if (mode != InputMode::Joystick) out.throttle = (gas_ ? 1.0f : 0.0f) - (brake_ ? 1.0f : 0.0f);
   out.handbrake = handbrake_;
   return out;
 }

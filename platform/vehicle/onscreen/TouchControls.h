@@ -2,8 +2,8 @@
 // drawing, so that their behaviour is tested with synthetic fingers and no window.
 // OnScreenControls draws them and feeds them the frame's pointers.
 //
-// Input modes: 0 arrow buttons and pedals, 1 tilt and pedals, 2 steering wheel and
-// pedals, 3 a virtual stick (x steers, up drives, down brakes). Every mode also has
+// Input modes (InputMode): arrow buttons and pedals, tilt and pedals, steering wheel
+// and pedals, a virtual stick (x steers, up drives, down brakes). Every mode also has
 // a handbrake button. Each finger counts alone: one can hold the gas pedal while
 // another turns the wheel. A finger that went down on a pedal or arrow presses
 // whichever of them it is over now (sliding from gas to brake works); the wheel,
@@ -12,27 +12,21 @@
 // min(w/1280, h/720), so they stay under the thumbs on wide phones.
 //
 //   TouchControls c;
-//   DriveTouchInput in = c.update(input, mode, w, h, dt, accel);
+//   DriveInput in = c.update(input, mode, w, h, dt, accel);
 #pragma once
 #include <array>
 #include <optional>
 
 #include "engine/ui/imgui/UiInput.h"
 #include "engine/ui/imgui/UiLayout.h"
+#include "platform/vehicle/DrivingControls.h"
+#include "platform/vehicle/dynamics/DriveInput.h"
 
 namespace platform::vehicle {
 
 using engine::PointerId;
 using engine::ScreenRect;
 using engine::UiInput;
-
-// What the on-screen controls ask of the vehicle this frame.
-struct DriveTouchInput {
-  float throttle = 0;  // 0..1
-  float brake = 0;     // 0..1
-  float steer = 0;     // -1 left .. 1 right
-  bool handbrake = false;
-};
 
 struct ControlCircle {
   float cx = 0, cy = 0, r = 0;
@@ -45,7 +39,7 @@ struct DriveControlsLayout {
   ScreenRect left, right, gas, brake, handbrake, calibrate, tilt_bar;
   ControlCircle wheel, stick;
 };
-DriveControlsLayout layout_drive_controls(int input_mode, float window_w, float window_h);
+DriveControlsLayout layout_drive_controls(InputMode mode, float window_w, float window_h);
 
 // The steering wheel: turned by dragging around its centre, up to +-270 degrees of
 // wheel (+-1 of steering); it springs back to straight once let go. Angles are
@@ -89,11 +83,12 @@ class TouchControls {
  public:
   enum Control { kButtons = 0, kWheel, kStick, kCalibrate, kIgnored };
 
-  // Reads the frame's pointers (those no one else took) for `input_mode` and
-  // returns what they ask. `accel` is the accelerometer reading (x, y, z in m/s^2)
+  // Reads the frame's pointers (those no one else took) for `mode` and
+  // returns what they ask: the brake pedal (or the stick pulled back) is a
+  // negative throttle, which brakes and, at a standstill, reverses. `accel` is the accelerometer reading (x, y, z in m/s^2)
   // when the device has one; without it tilt steering follows the mouse's
   // horizontal position against the calibrated centre.
-  DriveTouchInput update(UiInput& input, int input_mode, float window_w, float window_h, float dt,
+  DriveInput update(UiInput& input, InputMode mode, float window_w, float window_h, float dt,
                          const std::optional<std::array<float, 3>>& accel);
   // Lets go of everything (the controls are hidden).
   void reset();
@@ -124,7 +119,7 @@ class TouchControls {
   float centre_mouse_x_ = -1;  // < 0: the window's middle
   float tilt_ = 0;
   bool left_ = false, right_ = false, gas_ = false, brake_ = false, handbrake_ = false, calibrating_ = false;
-  int mode_ = -1;
+  std::optional<InputMode> mode_;  // of the last update
   uint64_t last_frame_ = 0;
 };
 
