@@ -46,6 +46,7 @@ struct WindowedRunner::Impl {
   SDL_GLContext gl = nullptr;
   GlRenderer renderer;
   UiRenderer ui;
+  SDL_Keycode pad_keys[SDL_CONTROLLER_BUTTON_MAX] = {};  // the key each controller button pressed last
   std::unique_ptr<SdlAudioOutput> audio;
   SDL_GameController* pad = nullptr;
   bool open = false;
@@ -203,18 +204,28 @@ struct WindowedRunner::Impl {
   }
 
   // The panels' buttons answer keys; a controller presses them through the same keys:
-  // Start pauses and resumes, A takes the panel's main action, B restarts, Back goes home,
-  // and the D-pad's up and down hold the buttons bound to U and J (a vehicle's own part).
-  static void controller_button_as_key(const SDL_ControllerButtonEvent& b) {
+  // Start pauses and resumes (Esc: back, in the menus), A takes the panel's main
+  // action, B restarts, Back goes home. In a menu that walks its buttons by the
+  // arrow keys the D-pad sends the arrows; elsewhere its up and down hold the
+  // buttons bound to U and J (a vehicle's own part).
+  void controller_button_as_key(const SDL_ControllerButtonEvent& b) {
+    const bool menu = ui.layout().keyboard_navigation();
     SDL_Keycode key = SDLK_UNKNOWN;
     switch (b.button) {
       case SDL_CONTROLLER_BUTTON_START: key = SDLK_ESCAPE; break;
       case SDL_CONTROLLER_BUTTON_A: key = SDLK_RETURN; break;
       case SDL_CONTROLLER_BUTTON_B: key = SDLK_BACKSPACE; break;
       case SDL_CONTROLLER_BUTTON_BACK: key = SDLK_HOME; break;
-      case SDL_CONTROLLER_BUTTON_DPAD_UP: key = SDLK_u; break;
-      case SDL_CONTROLLER_BUTTON_DPAD_DOWN: key = SDLK_j; break;
+      case SDL_CONTROLLER_BUTTON_DPAD_UP: key = menu ? SDLK_UP : SDLK_u; break;
+      case SDL_CONTROLLER_BUTTON_DPAD_DOWN: key = menu ? SDLK_DOWN : SDLK_j; break;
+      case SDL_CONTROLLER_BUTTON_DPAD_LEFT: if (!menu) return; key = SDLK_LEFT; break;
+      case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: if (!menu) return; key = SDLK_RIGHT; break;
       default: return;
+    }
+    // A button lets go of the key it pressed, even if the scene changed in between.
+    if (b.button < SDL_CONTROLLER_BUTTON_MAX) {
+      if (b.type == SDL_CONTROLLERBUTTONDOWN) pad_keys[b.button] = key;
+      else if (pad_keys[b.button] != SDLK_UNKNOWN) key = pad_keys[b.button];
     }
     SDL_Event k{};
     k.type = b.type == SDL_CONTROLLERBUTTONDOWN ? SDL_KEYDOWN : SDL_KEYUP;

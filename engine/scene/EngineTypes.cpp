@@ -22,6 +22,7 @@ void register_engine_types(TypeRegistry& r) {
   r.add<Slider>();
   r.add<MapView>();
   r.add<MapMarker>();
+  r.add<UiNavigation>();
   r.add<SceneLink>();
 }
 

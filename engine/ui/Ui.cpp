@@ -85,4 +85,6 @@ void Slider::describe(Binder<Slider>& b) {
   b.template field_via<float>("value", [](Slider& s) -> float& { return s.value_; });
 }
 
+void UiNavigation::describe(Binder<UiNavigation>& b) { b.field("first", &UiNavigation::first); }
+
 }  // namespace engine

@@ -81,4 +81,16 @@ class Slider : public UiElement {
   float value_ = 0;
 };
 
+// Keyboard and controller use of a menu scene: while an active UiNavigation
+// is in the scene, the arrow keys move a focus between the buttons that can be
+// pressed where they are drawn (not locked, not covered by a panel), and Return
+// presses the focused button. Scenes without one (a level, where the arrows
+// drive) keep the arrows for themselves.
+class UiNavigation : public Component {
+  SD_COMPONENT(UiNavigation)
+ public:
+  ObjectRef first;  // focused when the arrows are first used; else the Return button, else the top-left one
+  static void describe(Binder<UiNavigation>& b);
+};
+
 }  // namespace engine

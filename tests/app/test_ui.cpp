@@ -385,6 +385,61 @@ TEST_F(UiScene, KeysPressTheTopmostButtonBoundToThem) {
   EXPECT_EQ(take(), Log{});
 }
 
+TEST_F(UiScene, ArrowKeysWalkTheButtonsOfANavigableSceneAndReturnPressesTheFocus) {
+  // Two rows of three: the middle one below is locked, a panel covers the last.
+  std::vector<Button*> b;
+  for (int i = 0; i < 6; ++i) {
+    b.push_back(button("B" + std::to_string(i), {100.0f + (i % 3) * 200, 100.0f + (i / 3) * 150, 160, 100}));
+    b.back()->on_hold.clear();
+  }
+  b[2]->key = "Return";
+  b[4]->interactable = false;
+  b[3]->on_click = {call("Changed")};
+  Image* panel = add<Image>("Panel", {480, 230, 240, 140}, "top_left", {}, 1);
+  panel->color = {0, 0, 0, 0.9f};
+  live();
+  auto focus = [&]() -> UiElement* {
+    const UiItem* f = interaction.focused(layout);
+    return f ? f->element : nullptr;
+  };
+  auto tap = [&](SDL_Keycode k) { frame({key(true, k), key(false, k)}); };
+
+  // Without a UiNavigation the arrows are not the UI's; Return is the bound button's.
+  tap(SDLK_RIGHT);
+  EXPECT_EQ(focus(), nullptr);
+  tap(SDLK_RETURN);
+  EXPECT_EQ(take(), (Log{"click"}));
+
+  UiNavigation* nav = recorder.get()->add_component<UiNavigation>();
+  tap(SDLK_DOWN);
+  EXPECT_EQ(focus(), b[2]) << "the focus starts on the Return button";
+  tap(SDLK_LEFT);
+  EXPECT_EQ(focus(), b[1]);
+  tap(SDLK_UP);
+  EXPECT_EQ(focus(), b[1]) << "nothing above: the focus stays";
+  tap(SDLK_DOWN);
+  EXPECT_EQ(focus(), b[3]) << "the locked button below and the covered one are passed over";
+  tap(SDLK_RIGHT);
+  EXPECT_NE(focus(), b[4]);
+  tap(SDLK_LEFT);
+  tap(SDLK_DOWN);
+  EXPECT_EQ(focus(), b[3]);
+  EXPECT_EQ(take(), Log{});
+  tap(SDLK_RETURN);
+  EXPECT_EQ(take(), (Log{"changed"})) << "Return presses the focused button, not the bound one";
+
+  // A focused button that goes away gives Return back to the bound button.
+  b[3]->game_object().set_active(false);
+  tap(SDLK_RETURN);
+  EXPECT_EQ(take(), (Log{"click"}));
+  nav->first = b[5]->object_ref();
+  panel->game_object().set_active(false);
+  b[3]->game_object().set_active(true);
+  interaction = UiInteraction{};
+  tap(SDLK_RIGHT);
+  EXPECT_EQ(focus(), b[5]) << "the scene's first choice";
+}
+
 TEST_F(UiScene, SlidersFollowTheDragAndNotifyChanges) {
   Slider* s = add<Slider>("Volume", {100, 100, 440, 40});  // knob radius 20: track 120..520
   s->on_value_changed.push_back(call("Changed"));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <optional>
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Ui.h"
@@ -17,6 +19,53 @@ bool same_key(const std::string& a, const std::string& b) {
 }
 
 bool slider_accepts(const Slider& s) { return s.interactable && s.is_active_and_enabled(); }
+
+struct Step {
+  float dx = 0, dy = 0;
+};
+// The direction of an arrow key, or none.
+std::optional<Step> arrow(const std::string& key) {
+  if (same_key(key, "Left")) return Step{-1, 0};
+  if (same_key(key, "Right")) return Step{1, 0};
+  if (same_key(key, "Up")) return Step{0, -1};
+  if (same_key(key, "Down")) return Step{0, 1};
+  return std::nullopt;
+}
+bool is_enter(const std::string& key) { return same_key(key, "Return") || same_key(key, "Keypad Enter"); }
+
+// The nearest button in the direction of `step` from `from`: distance along
+// the step plus twice the distance across it, so a grid is walked row by row.
+const UiItem* neighbour(const std::vector<const UiItem*>& candidates, const UiItem& from, Step step) {
+  const UiItem* best = nullptr;
+  float best_score = 0;
+  for (const UiItem* c : candidates) {
+    if (c == &from) continue;
+    float dx = c->rect.center_x() - from.rect.center_x();
+    float dy = c->rect.center_y() - from.rect.center_y();
+    float along = dx * step.dx + dy * step.dy;
+    float across = std::abs(dx * step.dy) + std::abs(dy * step.dx);
+    if (along <= 1) continue;
+    float score = along + 2 * across;
+    if (!best || score < best_score) {
+      best = c;
+      best_score = score;
+    }
+  }
+  return best;
+}
+
+// Where the focus starts: the scene's choice, else the Return button, else the top-left one.
+const UiItem* first_focus(const std::vector<const UiItem*>& candidates, const UiLayout& layout) {
+  for (const UiItem* c : candidates)
+    if (c->object == layout.navigation_first()) return c;
+  for (const UiItem* c : candidates)
+    if (is_enter(static_cast<Button*>(c->element)->key)) return c;
+  const UiItem* best = nullptr;
+  for (const UiItem* c : candidates)
+    if (!best || c->rect.y < best->rect.y - 1 || (std::abs(c->rect.y - best->rect.y) <= 1 && c->rect.x < best->rect.x))
+      best = c;
+  return best;
+}
 
 // The slider's value under a pointer at window x; the knob travels between the
 // two ends of the rect less its own radius, as it is drawn.
@@ -104,16 +153,50 @@ void UiInteraction::lift(const UiLayout& layout, const PointerEvent& e) {
   }
 }
 
+const UiItem* UiInteraction::focused(const UiLayout& layout) const {
+  if (!focus_ || !focus_object_.get()) return nullptr;
+  for (const UiItem* c : layout.pressable_buttons())
+    if (c->element == focus_ && c->object == focus_object_) return c;
+  return nullptr;
+}
+
+bool UiInteraction::navigate(const UiLayout& layout, const KeyEvent& k) {
+  if (!layout.keyboard_navigation()) return false;
+  if (auto step = arrow(k.key)) {
+    std::vector<const UiItem*> candidates = layout.pressable_buttons();
+    const UiItem* now = focused(layout);
+    const UiItem* next = now ? neighbour(candidates, *now, *step) : first_focus(candidates, layout);
+    if (next) {
+      focus_ = next->element;
+      focus_object_ = next->object;
+    }
+    return true;
+  }
+  if (is_enter(k.key)) {
+    const UiItem* now = focused(layout);
+    if (!now) return false;
+    hold_by_key(*now, k.key);
+    return true;
+  }
+  return false;
+}
+
+void UiInteraction::hold_by_key(const UiItem& item, const std::string& key) {
+  auto* b = static_cast<Button*>(item.element);
+  bool first = !holding(b);
+  grips_.push_back({0, key, item.object, b, false});
+  if (first) b->press();
+}
+
 void UiInteraction::key(const UiLayout& layout, const KeyEvent& k) {
   if (k.down) {
+    if (navigate(layout, k)) return;
     const auto& items = layout.items();
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
       if (it->kind != UiItemKind::Button) continue;
       auto* b = static_cast<Button*>(it->element);
       if (b->key.empty() || !same_key(b->key, k.key) || !b->accepts_presses()) continue;
-      bool first = !holding(b);
-      grips_.push_back({0, k.key, it->object, b, false});
-      if (first) b->press();
+      hold_by_key(*it, k.key);
       return;
     }
     return;

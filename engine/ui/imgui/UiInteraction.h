@@ -26,6 +26,7 @@ namespace engine {
 class UiLayout;
 class UiElement;
 class Component;
+struct UiItem;
 
 class UiInteraction {
  public:
@@ -35,6 +36,8 @@ class UiInteraction {
 
   // Whether a pointer or key holds `element` (a held button draws pressed).
   bool holding(const UiElement* element) const;
+  // The focused button's item, if it can still be pressed in this layout.
+  const UiItem* focused(const UiLayout& layout) const;
 
  private:
   struct Grip {
@@ -52,8 +55,13 @@ class UiInteraction {
   void key(const UiLayout& layout, const KeyEvent& e);
   void end_grip(size_t index, const UiLayout* layout, bool inside);
   int holders(const UiElement* element) const;
+  // Arrow keys and Return under a UiNavigation; true when the key was theirs.
+  bool navigate(const UiLayout& layout, const KeyEvent& k);
+  void hold_by_key(const UiItem& item, const std::string& key);
 
   std::vector<Grip> grips_;
+  ObjectRef focus_object_;
+  const UiElement* focus_ = nullptr;
 };
 
 }  // namespace engine

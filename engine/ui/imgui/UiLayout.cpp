@@ -123,6 +123,10 @@ UiLayout UiLayout::build(World& world, float window_w, float window_h) {
     if (!o->active_in_hierarchy()) continue;
     bool dimmed = false, dim_known = false;
     for (auto& c : o->components()) {
+      if (auto* nav = dynamic_cast<UiNavigation*>(c.get()); nav && nav->enabled() && !layout.navigation_) {
+        layout.navigation_ = true;
+        layout.navigation_first_ = nav->first;
+      }
       auto* e = dynamic_cast<UiElement*>(c.get());
       if (!e || !e->enabled()) continue;
       UiItem item;
@@ -179,6 +183,15 @@ UiHit UiLayout::hit_test(float x, float y) const {
     }
   }
   return hit;
+}
+
+std::vector<const UiItem*> UiLayout::pressable_buttons() const {
+  std::vector<const UiItem*> out;
+  for (const UiItem& it : items_) {
+    if (it.kind != UiItemKind::Button || !static_cast<Button*>(it.element)->accepts_presses()) continue;
+    if (hit_test(it.rect.center_x(), it.rect.center_y()).handler == &it) out.push_back(&it);
+  }
+  return out;
 }
 
 }  // namespace engine

@@ -106,9 +106,16 @@ class UiLayout {
   UiHit hit_test(float x, float y) const;
   // The item drawn for `element` this frame, if any.
   const UiItem* find(const UiElement* element) const;
+  // Whether an active UiNavigation asks for arrow-key focus, and the button it names first.
+  bool keyboard_navigation() const { return navigation_; }
+  ObjectRef navigation_first() const { return navigation_first_; }
+  // The buttons that a press at their centre reaches and that accept it, in draw order.
+  std::vector<const UiItem*> pressable_buttons() const;
 
  private:
   std::vector<UiItem> items_;
+  bool navigation_ = false;
+  ObjectRef navigation_first_;
   CanvasFit fit_;
 };
 

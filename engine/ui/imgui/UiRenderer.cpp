@@ -276,6 +276,12 @@ void UiRenderer::draw_button(const UiItem& item, float scale) {
   } else if (held) {
     dl->AddRectFilled(top_left(r), bottom_right(r), IM_COL32(255, 255, 255, 50), std::min(r.w, r.h) * 0.2f);
   }
+  // The keyboard's focus: a bright frame just outside the button.
+  if (const UiItem* f = interaction_.focused(layout_); f && f->element == &b) {
+    float pad = 4 * scale;
+    dl->AddRect(ImVec2(r.x - pad, r.y - pad), ImVec2(r.x + r.w + pad, r.y + r.h + pad), IM_COL32(255, 210, 40, 255),
+                std::min(std::min(r.w, r.h) * 0.2f, 16 * scale) + pad, 0, std::max(2.0f, 4 * scale));
+  }
   if (!b.label.empty() && !has_own_text(o)) {
     float px = std::min(26 * scale, r.h * 0.55f);
     Color tc = item.dimmed ? Color{0.75f, 0.75f, 0.75f, 0.6f} : Color{1, 1, 1, 1};
