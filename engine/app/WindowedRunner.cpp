@@ -12,6 +12,7 @@
 #include <ctime>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "engine/audio/sdl/SdlAudioOutput.h"
 #include "engine/core/Engine.h"
@@ -210,7 +211,13 @@ struct WindowedRunner::Impl {
   // buttons bound to U and J (a vehicle's own part).
   void controller_button_as_key(const SDL_ControllerButtonEvent& b) {
     const bool menu = ui.layout().keyboard_navigation();
+    const bool down = b.type == SDL_CONTROLLERBUTTONDOWN;
     SDL_Keycode key = SDLK_UNKNOWN;
+    // A button lets go of the key it pressed, even if the scene changed in between.
+    if (!down && b.button < SDL_CONTROLLER_BUTTON_MAX && pad_keys[b.button] != SDLK_UNKNOWN) {
+      push_key(false, std::exchange(pad_keys[b.button], SDLK_UNKNOWN));
+      return;
+    }
     switch (b.button) {
       case SDL_CONTROLLER_BUTTON_START: key = SDLK_ESCAPE; break;
       case SDL_CONTROLLER_BUTTON_A: key = SDLK_RETURN; break;
@@ -222,14 +229,14 @@ struct WindowedRunner::Impl {
       case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: if (!menu) return; key = SDLK_RIGHT; break;
       default: return;
     }
-    // A button lets go of the key it pressed, even if the scene changed in between.
-    if (b.button < SDL_CONTROLLER_BUTTON_MAX) {
-      if (b.type == SDL_CONTROLLERBUTTONDOWN) pad_keys[b.button] = key;
-      else if (pad_keys[b.button] != SDLK_UNKNOWN) key = pad_keys[b.button];
-    }
+    if (down && b.button < SDL_CONTROLLER_BUTTON_MAX) pad_keys[b.button] = key;
+    push_key(down, key);
+  }
+
+  static void push_key(bool down, SDL_Keycode key) {
     SDL_Event k{};
-    k.type = b.type == SDL_CONTROLLERBUTTONDOWN ? SDL_KEYDOWN : SDL_KEYUP;
-    k.key.state = b.type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    k.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    k.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     k.key.keysym.sym = key;
     k.key.keysym.scancode = SDL_GetScancodeFromKey(key);
     SDL_PushEvent(&k);
