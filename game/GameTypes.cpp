@@ -4,6 +4,7 @@
 #include "game/frontend/DontDestroyMusic.h"
 #include "game/frontend/LevelSelection.h"
 #include "game/frontend/MainMenu.h"
+#include "game/level/FollowActive.h"
 #include "game/level/GamePlay.h"
 #include "game/level/ShowHide.h"
 #include "game/props/Arrow.h"
@@ -26,6 +27,7 @@ void register_game_types(engine::TypeRegistry& registry) {
   registry.add<DontDestroyMusic>();
   registry.add<GamePlay>();
   registry.add<ShowHide>();
+  registry.add<FollowActive>();
   registry.add<Lifter>();
   registry.add<Player>();
   registry.add<Trailer>();

@@ -431,8 +431,13 @@ struct ScenarioRunner::Impl final : ExpectationContext {
     GameObject& vol = need(str(s, "to"));
     double within = seconds(s, "within", 60.0);
     ObjectRef car_ref = car.ref(), vol_ref = vol.ref();
-    auto* watch = vol.add_component<EntryWatch>();
+    // One watch per volume, armed afresh: a second drive to the same volume
+    // must not finish on the first one's entry.
+    auto* watch = vol.get_component<EntryWatch>();
+    if (!watch) watch = vol.add_component<EntryWatch>();
     watch->vehicle = car_ref;
+    watch->entered = false;
+    watch->set_enabled(true);
     int limit = frames_for(within);
     bool reached = false;
     for (int i = 0; i < limit && !reached; ++i) {

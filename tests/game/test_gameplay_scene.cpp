@@ -234,3 +234,82 @@ TEST_F(GameplayScene, PastTheLastLevelTheSceneHandsOverToTheLevelSelection) {
   EXPECT_EQ(e.scenes().active_name(), "LevelSlection");
   EXPECT_EQ(p.prefs.get_int("Once"), 0);
 }
+
+namespace {
+
+bool below(const engine::ObjectRef& o, const engine::ObjectRef& ancestor) {
+  for (engine::GameObject* p = o.get() ? o.get()->parent_object() : nullptr; p; p = p->parent_object())
+    if (p->ref() == ancestor) return true;
+  return false;
+}
+
+}  // namespace
+
+// The loader's arm: moving the boom carries the bucket and its linkage; the
+// cut-scene objects and guide arrows stay visible when the loader is hidden.
+TEST_F(GameplayScene, LoaderArmIsOneHierarchyBelowTheBoom) {
+  auto& g = load(1);
+  game::Lifter& l = *g.ins.get();
+  for (auto* part : {&l.Graber, &l.GraberStand1, &l.GraberJoint})
+    EXPECT_TRUE(part->get() && part->get()->parent() == l.Stand) << (part->get() ? part->get()->name() : "empty");
+  EXPECT_TRUE(l.Stand.get() && l.Stand.get()->parent() == g.Loader);
+  for (auto* target : {&l.GraberjointTarget, &l.GraberjointTarget1})
+    EXPECT_TRUE(target->get() && target->get()->parent() == l.Graber);
+  EXPECT_TRUE(below(l.Ground, l.Graber)) << "the load rides in the bucket";
+  for (auto* outside : {&l.LoadingAnimation, &l.L1sceenCam, &l.Controls, &l.DArrow1, &l.DArrow2, &l.SArrow[1], &l.Arrow1[1],
+                        &l.Arrow2[1]}) {
+    ASSERT_TRUE(outside->get());
+    EXPECT_FALSE(below(*outside, g.Loader)) << outside->get()->name();
+  }
+  // Rest poses lie inside every window, so each control moves its part at once.
+  const float stand = l.Stand.get()->transform().rotation().pitch_degrees();
+  const float bucket = l.Graber.get()->transform().rotation().pitch_degrees();
+  EXPECT_TRUE(stand <= 8 || stand >= 280) << stand;
+  EXPECT_TRUE(bucket <= 27 || bucket >= 280) << bucket;
+}
+
+// The arm buttons show while the loader is in the level and move it while held.
+TEST_F(GameplayScene, ArmButtonsHoldTheLoadersControls) {
+  auto& g = load(1);
+  frames(2);
+  const char* buttons[] = {"/Canvas/LoaderControls/StandUp", "/Canvas/LoaderControls/StandDown",
+                           "/Canvas/LoaderControls/GraberUp", "/Canvas/LoaderControls/GraberDown"};
+  for (const char* path : buttons) EXPECT_TRUE(shown(path)) << path;
+  auto* up = e.world().find_path(buttons[0]).get()->get_component<engine::Button>();
+  EXPECT_EQ(up->key, "R");
+  // Local readings: the body itself still settles on its wheels.
+  const float before = g.ins->Stand.get()->transform().local_rotation().pitch_degrees();
+  ASSERT_TRUE(up->press());
+  frames(30);
+  up->release();
+  const float raised = g.ins->Stand.get()->transform().local_rotation().pitch_degrees();
+  EXPECT_NEAR(engine::wrap_degrees(before - raised), 0.0025f * 30 * 31, 0.05f);
+  frames(10);
+  EXPECT_EQ(g.ins->Stand.get()->transform().local_rotation().pitch_degrees(), raised);
+
+  load(0);  // a truck level: no loader, no arm buttons
+  frames(2);
+  for (const char* path : buttons) EXPECT_FALSE(shown(path)) << path;
+}
+
+// Each loader level has its pile, its drop place and the objects its task shows.
+TEST_F(GameplayScene, LoaderLevelsHoldTheirTaskVolumes) {
+  for (int L : {1, 9}) {
+    SCOPED_TRACE("level " + std::to_string(L));
+    auto& g = load(L);
+    const std::string level = "/Levels/Level" + std::to_string(L) + "/";
+    EXPECT_TRUE(e.world().find_path(level + "PickZone").get()->compare_tag("Pickables"));
+    EXPECT_TRUE(e.world().find_path(level + "DropZone").get()->compare_tag("Dropables"));
+    game::Lifter& l = *g.ins.get();
+    EXPECT_TRUE(l.Soil[L] && l.Arrow1[L] && l.Dust[L] && l.Dust1[L] && l.Dust2[L] && l.Dust3[L] && l.Dust4[L] && l.Dust5[L]);
+    EXPECT_TRUE(l.SArrow[L].active_in_hierarchy()) << "the way to the pile shows from the start";
+  }
+  auto& g = load(1);
+  EXPECT_TRUE(g.ins->C2.get()->compare_tag("Finish1"));
+  EXPECT_TRUE(g.ins->RawMaterial.get() && g.ins->RawMaterial1.get() && g.ins->Truck.get());
+  for (const char* tag : {"pick1", "drop1"}) EXPECT_TRUE(e.world().find_with_tag(tag)) << tag;
+  EXPECT_TRUE(g.ins->pick2.get()->compare_tag("pick2"));
+  auto& g9 = load(9);
+  EXPECT_TRUE(g9.ins->C3.get()->compare_tag("_Trigger4"));
+  EXPECT_TRUE(below(g9.ins->RawM1, g9.Player) && below(g9.ins->RawM2, g9.Player)) << "level 9 fills the standing truck";
+}
