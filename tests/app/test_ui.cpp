@@ -428,10 +428,17 @@ TEST_F(UiScene, ArrowKeysWalkTheButtonsOfANavigableSceneAndReturnPressesTheFocus
   tap(SDLK_RETURN);
   EXPECT_EQ(take(), (Log{"changed"})) << "Return presses the focused button, not the bound one";
 
-  // A focused button that goes away gives Return back to the bound button.
+  // A focused button that goes away gives Return back to the bound button,
+  // but not while a panel lies over that one.
   b[3]->game_object().set_active(false);
   tap(SDLK_RETURN);
   EXPECT_EQ(take(), (Log{"click"}));
+  Image* cover = add<Image>("Cover", {480, 80, 240, 140}, "top_left", {}, 1);
+  cover->color = {0, 0, 0, 1};
+  e.world().bring_to_life({cover->object_ref()});
+  tap(SDLK_RETURN);
+  EXPECT_EQ(take(), Log{});
+  cover->game_object().set_active(false);
   nav->first = b[5]->object_ref();
   panel->game_object().set_active(false);
   b[3]->game_object().set_active(true);

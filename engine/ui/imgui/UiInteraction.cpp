@@ -196,6 +196,9 @@ void UiInteraction::key(const UiLayout& layout, const KeyEvent& k) {
       if (it->kind != UiItemKind::Button) continue;
       auto* b = static_cast<Button*>(it->element);
       if (b->key.empty() || !same_key(b->key, k.key) || !b->accepts_presses()) continue;
+      // In a menu, a panel over a button (a loading screen) also keeps its key from it.
+      if (layout.keyboard_navigation() && layout.hit_test(it->rect.center_x(), it->rect.center_y()).handler != &*it)
+        continue;
       hold_by_key(*it, k.key);
       return;
     }
