@@ -48,6 +48,7 @@ struct WindowedRunner::Impl {
   GlRenderer renderer;
   UiRenderer ui;
   SDL_Keycode pad_keys[SDL_CONTROLLER_BUTTON_MAX] = {};  // the key each controller button pressed last
+  SDL_Keycode stick_key = SDLK_UNKNOWN;  // the key the right stick holds down
   std::unique_ptr<SdlAudioOutput> audio;
   SDL_GameController* pad = nullptr;
   bool open = false;
@@ -189,6 +190,9 @@ struct WindowedRunner::Impl {
         case SDL_CONTROLLERBUTTONUP:
           controller_button_as_key(ev.cbutton);
           break;
+        case SDL_CONTROLLERAXISMOTION:
+          right_stick_as_key(ev.caxis);
+          break;
         case SDL_CONTROLLERDEVICEADDED:
           if (!pad) pad = SDL_GameControllerOpen(ev.cdevice.which);
           break;
@@ -208,7 +212,8 @@ struct WindowedRunner::Impl {
   // Start pauses and resumes (Esc: back, in the menus), A takes the panel's main
   // action, B restarts, Back goes home. In a menu that walks its buttons by the
   // arrow keys the D-pad sends the arrows; elsewhere its up and down hold the
-  // buttons bound to U and J (a vehicle's own part).
+  // buttons bound to U and J (a vehicle's own part), and the shoulders hold T
+  // (right) and G (left), the loader's bucket.
   void controller_button_as_key(const SDL_ControllerButtonEvent& b) {
     const bool menu = ui.layout().keyboard_navigation();
     const bool down = b.type == SDL_CONTROLLERBUTTONDOWN;
@@ -227,10 +232,27 @@ struct WindowedRunner::Impl {
       case SDL_CONTROLLER_BUTTON_DPAD_DOWN: key = menu ? SDLK_DOWN : SDLK_j; break;
       case SDL_CONTROLLER_BUTTON_DPAD_LEFT: if (!menu) return; key = SDLK_LEFT; break;
       case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: if (!menu) return; key = SDLK_RIGHT; break;
+      case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: if (menu) return; key = SDLK_t; break;
+      case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: if (menu) return; key = SDLK_g; break;
       default: return;
     }
     if (down && b.button < SDL_CONTROLLER_BUTTON_MAX) pad_keys[b.button] = key;
     push_key(down, key);
+  }
+
+  // The right stick pushed up or down holds R or F (the loader's boom) like a
+  // key; a gap between the press and release points keeps a stick resting
+  // near the edge from chattering.
+  void right_stick_as_key(const SDL_ControllerAxisEvent& a) {
+    if (a.axis != SDL_CONTROLLER_AXIS_RIGHTY) return;
+    SDL_Keycode want = stick_key;
+    if (a.value < -16000) want = SDLK_r;
+    else if (a.value > 16000) want = SDLK_f;
+    else if (a.value > -8000 && a.value < 8000) want = SDLK_UNKNOWN;
+    if (want == stick_key) return;
+    if (stick_key != SDLK_UNKNOWN) push_key(false, stick_key);
+    stick_key = want;
+    if (want != SDLK_UNKNOWN) push_key(true, want);
   }
 
   static void push_key(bool down, SDL_Keycode key) {

@@ -5,6 +5,7 @@
 #include "engine/ui/Ui.h"
 #include "game/frontend/LevelSelection.h"
 #include "game/level/GamePlay.h"
+#include "game/vehicles/Lifter.h"
 #include "platform/vehicle/VehicleController.h"
 
 namespace game {
@@ -22,6 +23,16 @@ void add_markers(DriveHudState& s, const std::vector<engine::ObjectRef>& list, i
   if (!root || !root->active_in_hierarchy()) return;
   engine::Vec3 p = root->transform().position();
   s.map_targets.push_back({p.x, p.z, color});
+}
+
+// The loader's next step, with the key that does it.
+const char* loader_hint(Lifter::NextStep step) {
+  switch (step) {
+    case Lifter::NextStep::Pick: return "Drive into the heap and curl the bucket up (T) to scoop a load";
+    case Lifter::NextStep::Drop: return "Take the load to the truck and tip the bucket (G) beside it";
+    case Lifter::NextStep::Finish: return "Loading done: drive to the finish marker";
+  }
+  return "";
 }
 
 }  // namespace
@@ -51,6 +62,7 @@ DriveHudState level_hud_state(engine::Engine& e) {
       if (engine::GameObject* panel = g->instructionpanels[L].get())
         if (auto* t = panel->get_component<engine::Text>(); t && !panel->active_in_hierarchy())
           s.hint = t->text;  // once the level's instructions are closed, the task stays in view
+    if (auto* lifter = v->get_component<Lifter>(); lifter && !s.hint.empty()) s.hint = loader_hint(lifter->next_step());
   }
   return s;
 }

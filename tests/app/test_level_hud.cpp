@@ -1,0 +1,58 @@
+// The driving HUD's task hint in a loader level follows the loader's task:
+// scoop, deliver, then the finish.
+#include <gtest/gtest.h>
+
+#include "../game/LevelFixture.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/hud/LevelHud.h"
+
+TEST(LevelHud, LoaderHintSaysWhatToDoNext) {
+  engine::set_log_quiet(true);
+  engine::Engine e;
+  engine::PhysicsWorld physics;
+  physics.install(e);
+  test::Platform p;
+  platform::vehicle::register_vehicle_types(e.types());
+  game::register_game_types(e.types());
+  e.set_service<platform::Prefs>(&p.prefs);
+  e.set_service<platform::Browser>(&p.browser);
+  e.set_service<platform::Device>(&p.device);
+  e.set_service<platform::vehicle::DrivingControls>(&p.controls);
+  e.scenes().set_scene_dir(std::string(SITEDRIVE_SOURCE_DIR) + "/scenes");
+  game::LevelSelection::LevelNo = 1;
+  ASSERT_EQ(e.scenes().load_now("Gameplay"), "");
+  e.frame(1.0 / 60);
+  game::GamePlay* g = nullptr;
+  for (auto* o : e.world().objects_in_order())
+    if ((g = o->get_component<game::GamePlay>())) break;
+  ASSERT_TRUE(g);
+  game::Lifter& l = *g->ins.get();
+
+  g->instructionpanels[1].set_active(true);
+  EXPECT_EQ(game::level_hud_state(e).hint, "") << "the instructions themselves are showing";
+  g->instructionpanels[1].set_active(false);
+  EXPECT_NE(game::level_hud_state(e).hint.find("scoop"), std::string::npos);
+
+  auto enter = [&](const char* tag) {
+    engine::ObjectRef v = e.world().spawn(tag);
+    v.get()->set_tag(tag);
+    auto* c = v.get()->add_component<engine::BoxCollider>();
+    c->is_trigger = true;
+    l.on_trigger_enter(*c);
+  };
+  enter("Pickables");
+  l.GraberUpFunction(true);
+  for (int i = 0; i < 600 && !l.Ground.active_in_hierarchy(); ++i) e.frame(1.0 / 60);
+  l.GraberUpFunction(false);
+  EXPECT_NE(game::level_hud_state(e).hint.find("truck"), std::string::npos);
+
+  l.RawMaterial.set_active(true);  // the first load is in: the next drop is the last
+  l.on_trigger_exit(*e.world().find_with_tag("Pickables").get()->get_component<engine::BoxCollider>());
+  enter("Dropables");
+  l.GraberDownFunction(true);
+  for (int i = 0; i < 600 && !l.RawMaterial1.active_in_hierarchy(); ++i) {
+    e.frame(1.0 / 60);
+    if (i == 300) l.GraberDownFunction(false);
+  }
+  EXPECT_NE(game::level_hud_state(e).hint.find("finish"), std::string::npos);
+}
