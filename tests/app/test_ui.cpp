@@ -879,6 +879,29 @@ TEST_F(UiWindow, AResizedWindowLetterboxesTheCanvasAndKeepsTextSharp) {
   EXPECT_GT(white, 300) << "the label's glyphs, drawn from the rebuilt font atlas";
 }
 
+TEST_F(UiWindow, TheKeyboardFocusIsDrawnAsAFrameAroundItsButton) {
+  Button* one = button("One", {300, 300, 200, 100});
+  Button* two = button("Two", {700, 300, 200, 100});
+  recorder.get()->add_component<UiNavigation>();
+  live();
+  auto gold = [](Rgb c) { return c.r > 200 && c.g > 160 && c.b < 90; };
+  auto ring = [&](const Button* b) {
+    const UiItem* it = ui.layout().find(b);
+    return it ? ScreenRect{it->rect.x - 6, it->rect.y - 6, it->rect.w + 12, it->rect.h + 12} : ScreenRect{};
+  };
+  draw();
+  EXPECT_EQ(Frame(kW, kH).count_in(ring(one), gold), 0) << "no focus before the arrows are used";
+  push(key(true, SDLK_RIGHT));
+  push(key(false, SDLK_RIGHT));
+  draw();
+  push(key(true, SDLK_RIGHT));
+  push(key(false, SDLK_RIGHT));
+  draw();
+  Frame shot(kW, kH);
+  EXPECT_EQ(shot.count_in(ring(one), gold), 0);
+  EXPECT_GT(shot.count_in(ring(two), gold), 400) << "the frame around the focused button";
+}
+
 TEST_F(UiWindow, TheHouseAdTakesEveryPressAndClosesOnceItMay) {
   Button* under = button("Under", {0, 0, 1280, 720});
   live();
