@@ -643,7 +643,9 @@ struct ScenarioRunner::Impl final : ExpectationContext {
   }
 };
 
-ScenarioRunner::ScenarioRunner(Engine& engine, ScenarioHost& host) : impl_(std::make_unique<Impl>(engine, host)) {}
+ScenarioRunner::ScenarioRunner(Engine& engine, ScenarioHost& host) : impl_(std::make_unique<Impl>(engine, host)) {
+  engine.set_recording_events(true);  // for the report
+}
 ScenarioRunner::~ScenarioRunner() = default;
 
 ScenarioResult ScenarioRunner::run_text(const std::string& text, const std::string& label) {

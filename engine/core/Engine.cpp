@@ -105,6 +105,7 @@ void Engine::request_quit() {
 }
 
 void Engine::record_event(std::string kind, std::string detail) {
+  if (!recording_events_) return;
   events_.push_back({std::move(kind), std::move(detail), time_.frame_count, time_.time});
 }
 

@@ -88,6 +88,9 @@ class Engine {
   void request_quit();
   bool quit_requested() const { return quit_requested_; }
 
+  // Events are kept only while someone reads them (a scenario's report); in
+  // normal play they would pile up for the whole run.
+  void set_recording_events(bool on) { recording_events_ = on; }
   void record_event(std::string kind, std::string detail);
   const std::vector<EngineEvent>& events() const { return events_; }
 
@@ -112,6 +115,7 @@ class Engine {
   std::vector<EngineEvent> events_;
   float listener_volume_ = 1.0f;
   bool quit_requested_ = false;
+  bool recording_events_ = false;
 };
 
 // Registers the engine's own component types (Animator, AudioSource, Camera, UI, ...).

@@ -31,7 +31,23 @@ void SceneManager::perform_pending_load() {
   std::string name = std::move(*pending_);
   pending_.reset();
   std::string err = load_now(name);
-  if (!err.empty()) log_error(err);
+  if (err.empty()) return;
+  log_error(err);
+  load_failure_ = err;
+  std::vector<std::string> fallbacks;
+  if (!build_list_.empty() && build_list_.front() != name) fallbacks.push_back(build_list_.front());
+  if (!active_name_.empty() && active_name_ != name && (fallbacks.empty() || fallbacks[0] != active_name_))
+    fallbacks.push_back(active_name_);
+  for (const std::string& f : fallbacks) {
+    std::string again = load_now(f);
+    if (again.empty()) {
+      log_info("returned to scene \"" + f + "\" after the failed load of \"" + name + "\"");
+      return;
+    }
+    log_error(again);
+  }
+  log_error("no scene loads any more; quitting");
+  engine_.request_quit();
 }
 
 std::string SceneManager::load_now(const std::string& name) {

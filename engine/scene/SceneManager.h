@@ -2,9 +2,12 @@
 // active scene.
 //
 // `load(...)` only requests: the load happens at the end of the frame (after
-// deferred destroys). A scene file that fails to load leaves the game in the
-// scene it was in and prints the loader's message on stderr. `load_now` is for
-// start-up and tests: it loads at once and returns the error, if any.
+// deferred destroys). A scene file that fails to load there (mid-game) must not
+// leave the player on a dead screen: the message goes to stderr and is kept for
+// the window to show (`load_failure`), and the game returns to a scene that loads:
+// the first of the build list, else the scene it was in, read again; if neither
+// loads, the game asks to quit. `load_now` is for start-up and tests: it loads at
+// once and returns the error, if any.
 #pragma once
 #include <optional>
 #include <string>
@@ -33,6 +36,10 @@ class SceneManager {
   // Loads at once; returns the error message, or an empty string on success.
   std::string load_now(const std::string& name);
 
+  // The message of the last mid-game load that failed, until dismissed.
+  const std::string& load_failure() const { return load_failure_; }
+  void dismiss_load_failure() { load_failure_.clear(); }
+
   const std::string& active_name() const { return active_name_; }
   int active_index() const { return active_index_; }
   int loads() const { return loads_; }
@@ -43,6 +50,7 @@ class SceneManager {
   std::vector<std::string> build_list_{"MainMenu", "LevelSlection", "Gameplay"};
   std::optional<std::string> pending_;
   std::string active_name_;
+  std::string load_failure_;
   int active_index_ = -1;
   int loads_ = 0;
 };

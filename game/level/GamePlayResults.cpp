@@ -1,6 +1,7 @@
 // GamePlay: ending a level (complete and fail panels), pause and resume, and
 // leaving the gameplay scene (restart, home, next level), plus the
 // cross-promotion buttons.
+#include <limits>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -83,7 +84,8 @@ engine::Sequence GamePlay::Menue() {
 void GamePlay::Next() {
   time().time_scale = 1;
   Loading.set_active(true);
-  LevelSelection::LevelNo += 1;
+  // A level index at its very top stays there (past the last level all the same).
+  if (LevelSelection::LevelNo < std::numeric_limits<int>::max()) LevelSelection::LevelNo += 1;
   if (LevelSelection::LevelNo <= LevelSelection::kLevelCount - 1) {
     engine().scenes().load(kGameplayBuildIndex);
   } else {

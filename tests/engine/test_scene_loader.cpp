@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Binding.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
@@ -447,7 +448,7 @@ class SceneManagerTest : public SceneLoaderTest {
   }
 };
 
-TEST_F(SceneManagerTest, FailedLoadKeepsTheSceneAndGoodLoadReplacesIt) {
+TEST_F(SceneManagerTest, FailedLoadLeavesNothingOfItAndGoodLoadReplacesTheScene) {
   ASSERT_EQ(e.scenes().load_now("Good"), "");
   EXPECT_EQ(e.scenes().active_name(), "Good");
   EXPECT_EQ(e.scenes().active_index(), 0);
@@ -468,9 +469,10 @@ TEST_F(SceneManagerTest, FailedLoadKeepsTheSceneAndGoodLoadReplacesIt) {
   std::string logged = testing::internal::GetCapturedStderr();
   EXPECT_NE(logged.find("Broken.json: at /objects/1/components/0/panel: reference \"/Half/Missing\""), std::string::npos)
       << logged;
+  // Back on the first scene, read afresh (the old one may stand in a loading state).
   EXPECT_EQ(e.scenes().active_name(), "Good");
-  EXPECT_EQ(e.scenes().loads(), 1);
-  EXPECT_TRUE(controller.get());
+  EXPECT_EQ(e.scenes().loads(), 2);
+  EXPECT_TRUE(e.world().find_path("/GameController"));
   EXPECT_EQ(e.world().object_count(), count);
   EXPECT_FALSE(e.world().find_path("/Half"));
 
@@ -484,6 +486,44 @@ TEST_F(SceneManagerTest, FailedLoadKeepsTheSceneAndGoodLoadReplacesIt) {
   ASSERT_TRUE(e.world().find_path("/Yard"));
   EXPECT_TRUE(comp<Gauge>("/Yard").woke);
   EXPECT_EQ(names(e.world().roots()), (std::vector<std::string>{"Keeper", "Yard"}));
+}
+
+// A load requested mid-game that fails must not leave the player on a dead screen.
+TEST_F(SceneManagerTest, AFailedLoadMidGameReturnsToASceneThatLoads) {
+  set_log_quiet(true);
+  // From another scene: back to the first of the build list.
+  ASSERT_EQ(e.scenes().load_now("Other"), "");
+  e.scenes().load("Broken");
+  e.frame(1.0 / 60);
+  EXPECT_EQ(e.scenes().active_name(), "Good");
+  EXPECT_NE(e.scenes().load_failure().find("Broken.json"), std::string::npos) << e.scenes().load_failure();
+  EXPECT_FALSE(e.quit_requested());
+  e.scenes().dismiss_load_failure();
+  EXPECT_EQ(e.scenes().load_failure(), "");
+
+  // The first scene itself broken: the scene the game was in, read again.
+  e.scenes().set_build_list({"Broken", "Other"});
+  ASSERT_EQ(e.scenes().load_now("Other"), "");
+  e.scenes().load("Broken");
+  e.frame(1.0 / 60);
+  EXPECT_EQ(e.scenes().active_name(), "Other");
+  EXPECT_FALSE(e.quit_requested());
+
+  // Nothing loads: the game quits instead of hanging on.
+  e.scenes().set_build_list({"Broken"});
+  e.scenes().load("Broken");
+  e.scenes().set_scene_dir(kScenes + "/prefabs");  // "Other" is gone from here
+  e.frame(1.0 / 60);
+  EXPECT_TRUE(e.quit_requested());
+}
+
+TEST_F(SceneManagerTest, EventsAreKeptOnlyWhileSomeoneRecordsThem) {
+  ASSERT_EQ(e.scenes().load_now("Good"), "");
+  EXPECT_TRUE(e.events().empty());
+  e.set_recording_events(true);
+  ASSERT_EQ(e.scenes().load_now("Other"), "");
+  ASSERT_EQ(e.events().size(), 1u);
+  EXPECT_EQ(e.events()[0].detail, "Other");
 }
 
 TEST_F(SceneManagerTest, MissingSceneFileIsNamed) {

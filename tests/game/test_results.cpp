@@ -1,6 +1,7 @@
 // Ending a level, pausing and leaving the gameplay scene.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "LevelFixture.h"
@@ -153,16 +154,22 @@ TEST(Results, HomeLoadsTheMainMenuThreeSecondsLaterWithTheMusicPlaying) {
 }
 
 TEST(Results, NextGoesToTheFollowingLevelOrBackToTheFrontEnd) {
+  const int top = std::numeric_limits<int>::max();
   const struct {
     int from, to;
     const char* scene;
     bool music;
-  } cases[] = {{0, 1, "Gameplay", false}, {18, 19, "Gameplay", false}, {19, 20, "LevelSlection", true}};
+    int index_before_next;  // the level index as Next finds it
+  } cases[] = {{0, 1, "Gameplay", false, 0},
+               {18, 19, "Gameplay", false, 18},
+               {19, 20, "LevelSlection", true, 19},
+               {19, top, "LevelSlection", true, top}};  // no overflow at the top
   for (auto c : cases) {
-    SCOPED_TRACE("from level " + std::to_string(c.from));
+    SCOPED_TRACE("from level " + std::to_string(c.from) + " (index " + std::to_string(c.index_before_next) + ")");
     Platform platform;
     LevelScene s(platform);
     s.start(c.from);
+    game::LevelSelection::LevelNo = c.index_before_next;
     s.e.time().time_scale = 0;
     s.gp->Next();
     EXPECT_EQ(game::LevelSelection::LevelNo, c.to);
