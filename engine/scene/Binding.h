@@ -66,6 +66,9 @@ struct FieldInfo {
   // turns down; `accepted` says what is allowed, for the error.
   std::optional<double> min, max;
   std::function<bool(std::string_view)> accepts;
+  // The same for values that name a file beside the prefabs: also given the
+  // folder the scene's prefabs are read from.
+  std::function<bool(std::string_view value, const std::string& prefab_dir)> accepts_beside_prefabs;
   std::string accepted;
   // Address of the member for the scalar kinds and Object/ObjectList/FloatList/StringList/CallList.
   std::function<void*(Component&)> address;
@@ -160,6 +163,14 @@ class Binder {
   Binder& one_of(std::function<bool(std::string_view)> ok, std::string what) {
     if (!info_.fields.empty()) {
       info_.fields.back().accepts = std::move(ok);
+      info_.fields.back().accepted = std::move(what);
+    }
+    return *this;
+  }
+  // The same for a value that names a file beside the scene's prefabs.
+  Binder& one_of(std::function<bool(std::string_view value, const std::string& prefab_dir)> ok, std::string what) {
+    if (!info_.fields.empty()) {
+      info_.fields.back().accepts_beside_prefabs = std::move(ok);
       info_.fields.back().accepted = std::move(what);
     }
     return *this;

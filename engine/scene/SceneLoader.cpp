@@ -665,7 +665,8 @@ class Loader {
         break;
       case FieldKind::String:
         if (!j.is_string()) wrong();
-        if (f.accepts && !f.accepts(j.get_ref<const std::string&>()))
+        if ((f.accepts && !f.accepts(j.get_ref<const std::string&>())) ||
+            (f.accepts_beside_prefabs && !f.accepts_beside_prefabs(j.get_ref<const std::string&>(), prefab_dir_)))
           fail(v.src, "expected " + f.accepted + " for " + c.type_name() + "." + f.name + found(j));
         member<std::string>(c, f) = j.get<std::string>();
         break;

@@ -8,18 +8,15 @@
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/scene/SceneManager.h"
 #include "platform/vehicle/BodyPose.h"
+#include "platform/vehicle/TuningFile.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/dynamics/Trailer.h"
 #include "platform/vehicle/dynamics/VehicleDynamics.h"
 
 namespace platform::vehicle {
 namespace {
-
-std::optional<TrailerTuning> trailer_preset(const std::string& name) {
-  if (name == "flatbed") return flatbed_trailer();
-  return std::nullopt;
-}
 
 // The preset carried by a body of another mass: its brakes scale along.
 TrailerTuning fit_to_mass(TrailerTuning t, float mass) {
@@ -39,7 +36,7 @@ TrailerBody::~TrailerBody() { release(); }
 
 void TrailerBody::describe(engine::Binder<TrailerBody>& b) {
   b.field("preset", &TrailerBody::preset)
-      .one_of([](std::string_view p) { return trailer_preset(std::string(p)).has_value(); }, "flatbed")
+      .one_of(trailer_preset_reads, "the name of a trailer tuning file beside the prefabs (flatbed)")
       .field("wheel_objects", &TrailerBody::wheel_objects);
 }
 
@@ -56,11 +53,12 @@ TrailerBody::Hitch TrailerBody::hitch_to(VehicleController& controller) {
   VehicleDynamics* tractor = controller.dynamics();
   if (!is_active_and_enabled() || !physics || !tractor || !rb || !body_in_world(rb, rb->bt_body()))
     return Hitch::NotYet;
-  const std::optional<TrailerTuning> tuning = trailer_preset(preset);
+  std::string why;
+  const std::optional<TrailerTuning> tuning = trailer_preset(preset, engine().scenes().scene_dir() + "/prefabs", &why);
   if (!tuning) {
     engine::log_once(engine::LogLevel::Error, "trailer-preset-" + preset,
-                     "TrailerBody on " + game_object().name() + ": unknown preset '" + preset +
-                         "' (expected flatbed); the trailer is not hitched");
+                     "TrailerBody on " + game_object().name() + ": preset '" + preset + "': " + why +
+                         "; the trailer is not hitched");
     return Hitch::Refused;
   }
   release();

@@ -12,10 +12,12 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/scene/SceneManager.h"
 #include "platform/vehicle/BodyPose.h"
 #include "platform/vehicle/ChaseCamera.h"
 #include "platform/vehicle/Recovery.h"
 #include "platform/vehicle/TrailerBody.h"
+#include "platform/vehicle/TuningFile.h"
 #include "platform/vehicle/dynamics/VehicleDynamics.h"
 
 namespace platform::vehicle {
@@ -23,13 +25,6 @@ namespace {
 
 constexpr float kStandstillKmh = 0.5f;
 constexpr float kMinPitch = 0.8f, kMaxPitch = 1.6f;
-
-std::optional<VehicleTuning> preset_tuning(const std::string& name) {
-  if (name == "dump_truck") return dump_truck();
-  if (name == "wheel_loader") return wheel_loader();
-  if (name == "trailer_truck") return trailer_truck();
-  return std::nullopt;
-}
 
 // The preset as tuned, carried by a body of another mass: forces scale along,
 // so the vehicle pulls and brakes as its preset does.
@@ -58,8 +53,7 @@ void VehicleController::describe(engine::Binder<VehicleController>& b) {
       .field("max_volume", &VehicleController::max_volume)
       .field("idle_volume", &VehicleController::idle_volume)
       .field("preset", &VehicleController::preset)
-      .one_of([](std::string_view p) { return preset_tuning(std::string(p)).has_value(); },
-              "dump_truck, wheel_loader or trailer_truck")
+      .one_of(vehicle_preset_reads, "the name of a vehicle tuning file beside the prefabs (dump_truck, wheel_loader, trailer_truck)")
       .field("wheel_objects", &VehicleController::wheel_objects)
       .field("engine_sound", &VehicleController::engine_sound)
       .field("trailer", &VehicleController::trailer);
@@ -95,12 +89,13 @@ void VehicleController::build() {
   auto* rb = game_object().get_component<engine::RigidBody>();
   engine::PhysicsWorld* physics = engine::PhysicsWorld::of(engine());
   if (!rb || !physics || !rb->bt_body()) return;  // tried again at the next step
-  const std::optional<VehicleTuning> tuning = preset_tuning(preset);
+  std::string why;
+  const std::optional<VehicleTuning> tuning = vehicle_preset(preset, engine().scenes().scene_dir() + "/prefabs", &why);
   if (!tuning) {
     build_failed_ = true;
     engine::log_once(engine::LogLevel::Error, "vehicle-preset-" + preset,
-                     "VehicleController on " + game_object().name() + ": unknown preset '" + preset +
-                         "' (expected dump_truck, wheel_loader or trailer_truck); the vehicle does not drive");
+                     "VehicleController on " + game_object().name() + ": preset '" + preset + "': " + why +
+                         "; the vehicle does not drive");
     return;
   }
   try {

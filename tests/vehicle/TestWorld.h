@@ -7,9 +7,11 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/vehicle/TuningFile.h"
 #include "platform/vehicle/dynamics/Pose.h"
 #include "platform/vehicle/dynamics/Trailer.h"
 #include "platform/vehicle/dynamics/VehicleDynamics.h"
@@ -72,6 +74,27 @@ class TestWorld {
   std::unique_ptr<btBoxShape> tile_;
   std::vector<std::unique_ptr<btRigidBody>> ground_;
 };
+
+// The game's own tunings, from the tuning files next to the prefabs.
+inline VehicleTuning game_vehicle(const char* preset) {
+  std::string error;
+  auto t = vehicle_preset(preset, SITEDRIVE_SOURCE_DIR "/scenes/prefabs", &error);
+  if (!t) throw std::runtime_error(error);
+  return *t;
+}
+// Rigid-frame site dump truck: ~8 t, 2.5 x 3 x 8 m, 6 wheels, rear axles driven.
+inline VehicleTuning dump_truck() { return game_vehicle("dump_truck"); }
+// Wheel loader: ~6 t, four-wheel drive, both axles steer against each other.
+inline VehicleTuning wheel_loader() { return game_vehicle("wheel_loader"); }
+// Semi tractor, ~6 t, 6 wheels, with a fifth-wheel hitch for a Trailer.
+inline VehicleTuning trailer_truck() { return game_vehicle("trailer_truck"); }
+// Two-axle flatbed, ~5 t, 11 m deck, for the trailer truck.
+inline TrailerTuning flatbed_trailer() {
+  std::string error;
+  auto t = trailer_preset("flatbed", SITEDRIVE_SOURCE_DIR "/scenes/prefabs", &error);
+  if (!t) throw std::runtime_error(error);
+  return *t;
+}
 
 enum class Kind { DumpTruck, WheelLoader, TrailerTruck };
 constexpr Kind kAllKinds[] = {Kind::DumpTruck, Kind::WheelLoader, Kind::TrailerTruck};

@@ -2,6 +2,10 @@
 // cannot drive is a load error at the value, not a silent game.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -20,9 +24,9 @@ TEST(VehicleSceneFields, MassAndPresetOutsideWhatDrivesAreLoadErrors) {
        "truck.json: at /objects/0/components/0/mass: expected a number from 0.001 to 1000000 for RigidBody.mass"},
       {R"([{"type": "RigidBody", "mass": 1e39}])", "at /objects/0/components/0/mass: expected a number"},
       {R"([{"type": "RigidBody", "mass": 9000}, {"type": "VehicleController", "preset": "rocket"}])",
-       "at /objects/0/components/1/preset: expected dump_truck, wheel_loader or trailer_truck for VehicleController.preset"},
+       "at /objects/0/components/1/preset: expected the name of a vehicle tuning file beside the prefabs"},
       {R"([{"type": "RigidBody", "mass": 900}, {"type": "TrailerBody", "preset": "boat"}])",
-       "at /objects/0/components/1/preset: expected flatbed for TrailerBody.preset"},
+       "at /objects/0/components/1/preset: expected the name of a trailer tuning file beside the prefabs"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.components);
@@ -35,4 +39,22 @@ TEST(VehicleSceneFields, MassAndPresetOutsideWhatDrivesAreLoadErrors) {
     EXPECT_FALSE(b.ok);
     EXPECT_NE(b.error.find(c.expected), std::string::npos) << b.error;
   }
+}
+
+TEST(VehicleSceneFields, APresetWhoseTuningFileIsBrokenIsALoadError) {
+  // A scene folder of its own whose dump truck tuning lost its mass.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tuning-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "dump_truck.tuning.json") << R"({"name": "dump truck", "chassis": {}})";
+  Engine e;
+  PhysicsWorld physics;
+  physics.install(e);
+  platform::vehicle::register_vehicle_types(e.types());
+  const std::string text =
+      R"({"objects": [{"name": "Truck", "components": [{"type": "RigidBody", "mass": 9000}, {"type": "VehicleController", "preset": "dump_truck"}]}]})";
+  SceneBuild b = build_scene_text(e, text, "truck.json", dir.string());
+  EXPECT_FALSE(b.ok);
+  EXPECT_NE(b.error.find("at /objects/0/components/1/preset: expected the name of a vehicle tuning file"), std::string::npos)
+      << b.error;
+  std::filesystem::remove_all(dir);
 }

@@ -22,7 +22,4 @@ struct TrailerTuning {
 
 void validate(const TrailerTuning& tuning);
 
-// Two-axle flatbed, ~5 t, 11 m deck, for the trailer_truck() tractor.
-TrailerTuning flatbed_trailer();
-
 }  // namespace platform::vehicle

@@ -1,7 +1,6 @@
 #include "platform/vehicle/dynamics/VehicleTuning.h"
 
 #include <cmath>
-#include <numbers>
 #include <stdexcept>
 
 namespace platform::vehicle {
@@ -43,31 +42,6 @@ void validate(const ChassisTuning& t, const std::string& name) {
           "rolling resistance must be in [0, 1)", name);
 }
 
-namespace {
-
-// Suspension from how it should feel: bounce frequency and damping ratios for
-// the whole body, shared out over the wheels the way Bullet applies them.
-SuspensionTuning suspension(float hz, float zeta_compression, float zeta_relaxation, int wheels,
-                            float rest_length, float max_travel) {
-  const float w = 2 * std::numbers::pi_v<float> * hz;
-  SuspensionTuning s;
-  s.stiffness = w * w / wheels;
-  s.damping_compression = 2 * zeta_compression * w / wheels;
-  s.damping_relaxation = 2 * zeta_relaxation * w / wheels;
-  s.rest_length = rest_length;
-  s.max_travel = max_travel;
-  return s;
-}
-
-void add_axle(ChassisTuning& c, float z, float half_track, float y, float steer, bool driven) {
-  c.wheels.push_back({{-half_track, y, z}, steer, driven});
-  c.wheels.push_back({{half_track, y, z}, steer, driven});
-}
-
-constexpr float kG = 9.81f;
-
-}  // namespace
-
 void validate(const VehicleTuning& tuning) {
   const VehicleTuning& t = tuning;
   const std::string name = "vehicle '" + t.name + "'";
@@ -94,90 +68,6 @@ void validate(const VehicleTuning& tuning) {
   require(std::isfinite(t.steer_rate_deg_s) && t.steer_rate_deg_s > 0, "steering rate must be positive", name);
   require(t.gear_count >= 1, "needs at least one forward gear", name);
   require(!t.hitch || finite(*t.hitch), "hitch position must be finite", name);
-}
-
-VehicleTuning dump_truck() {
-  VehicleTuning t;
-  t.name = "dump truck";
-  ChassisTuning& c = t.chassis;
-  c.mass = 8000;
-  c.half_extents = {1.25f, 1.5f, 4.0f};
-  c.com_offset = {0, -0.9f, 0.4f};  // ~1.1 m above ground, engine and cab forward
-  add_axle(c, 2.7f, 1.0f, -0.8f, 1, false);
-  add_axle(c, -1.6f, 1.0f, -0.8f, 0, true);
-  add_axle(c, -3.0f, 1.0f, -0.8f, 0, true);
-  c.wheel_radius = 0.8f;
-  c.wheel_width = 0.6f;
-  c.suspension = suspension(1.4f, 0.35f, 0.55f, 6, 0.5f, 0.3f);
-  c.friction_slip = 1.1f;
-  c.roll_influence = 0.1f;
-  c.max_brake_force = 0.6f * c.mass * kG;
-  c.rolling_resistance = 0.03f;
-  t.max_engine_force = 0.35f * c.mass * kG;  // climbs a 35 % ramp in low gear
-  t.engine_power_kw = 100;
-  t.top_speed_kmh = 45;
-  t.reverse_top_speed_kmh = 12;
-  t.max_steer_standstill_deg = 35;
-  t.max_steer_at_speed_deg = 7;
-  t.steer_rate_deg_s = 50;
-  t.gear_count = 6;
-  return t;
-}
-
-VehicleTuning wheel_loader() {
-  VehicleTuning t;
-  t.name = "wheel loader";
-  ChassisTuning& c = t.chassis;
-  c.mass = 6000;
-  c.half_extents = {1.2f, 1.4f, 3.0f};
-  c.com_offset = {0, -0.8f, 0.3f};  // bucket arms forward
-  add_axle(c, 1.5f, 0.95f, -0.7f, 1, true);
-  add_axle(c, -1.5f, 0.95f, -0.7f, -1, true);
-  c.wheel_radius = 0.75f;
-  c.wheel_width = 0.55f;
-  c.suspension = suspension(1.5f, 0.4f, 0.6f, 4, 0.45f, 0.25f);
-  c.friction_slip = 1.1f;
-  c.roll_influence = 0.15f;
-  c.max_brake_force = 0.6f * c.mass * kG;
-  c.rolling_resistance = 0.04f;
-  t.max_engine_force = 0.45f * c.mass * kG;
-  t.engine_power_kw = 70;
-  t.top_speed_kmh = 25;
-  t.reverse_top_speed_kmh = 12;
-  t.max_steer_standstill_deg = 20;  // per axle: 40 degrees between the frames
-  t.max_steer_at_speed_deg = 8;
-  t.steer_rate_deg_s = 40;
-  t.gear_count = 4;
-  return t;
-}
-
-VehicleTuning trailer_truck() {
-  VehicleTuning t;
-  t.name = "trailer truck";
-  ChassisTuning& c = t.chassis;
-  c.mass = 6000;
-  c.half_extents = {1.25f, 1.4f, 3.0f};
-  c.com_offset = {0, -0.8f, 0.6f};
-  add_axle(c, 2.0f, 1.0f, -0.9f, 1, false);
-  add_axle(c, -1.2f, 1.0f, -0.9f, 0, true);
-  add_axle(c, -2.5f, 1.0f, -0.9f, 0, true);
-  c.wheel_radius = 0.55f;
-  c.wheel_width = 0.5f;
-  c.suspension = suspension(1.5f, 0.4f, 0.6f, 6, 0.45f, 0.25f);
-  c.friction_slip = 1.1f;
-  c.roll_influence = 0.1f;
-  c.max_brake_force = 0.6f * c.mass * kG;
-  c.rolling_resistance = 0.03f;
-  t.max_engine_force = 0.35f * 11000 * kG;  // sized for tractor plus a loaded trailer
-  t.engine_power_kw = 160;
-  t.top_speed_kmh = 45;
-  t.reverse_top_speed_kmh = 10;
-  t.max_steer_standstill_deg = 38;
-  t.max_steer_at_speed_deg = 7;
-  t.steer_rate_deg_s = 50;
-  t.gear_count = 8;
-  t.hitch = Vec3{0, -0.45f, -1.85f};  // fifth wheel just ahead of the rear axles
-  return t;
 }
 
 }  // namespace platform::vehicle

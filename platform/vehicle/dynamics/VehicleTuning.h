@@ -3,6 +3,7 @@
 // A vehicle is a box-shaped chassis riding on raycast wheels. Positions are in
 // the vehicle frame: origin at the centre of the chassis box, Y up, +Z forward,
 // +X right. Forces are newtons, lengths metres, speeds km/h, angles degrees.
+// The game's vehicles are tuned in data files (platform/vehicle/TuningFile.h).
 // validate() rejects tunings that would make Bullet misbehave (zero mass, no
 // wheels, wheels outside any sensible range) with std::invalid_argument.
 #pragma once
@@ -62,13 +63,5 @@ struct VehicleTuning {
 // `owner` names the vehicle in the error message.
 void validate(const ChassisTuning& tuning, const std::string& owner = "chassis");
 void validate(const VehicleTuning& tuning);
-
-// Rigid-frame site dump truck: ~8 t, 2.5 x 3 x 8 m, 6 wheels, rear axles driven.
-VehicleTuning dump_truck();
-// Wheel loader: ~6 t, four-wheel drive, both axles steer against each other to
-// turn as tightly as an articulated frame; slow.
-VehicleTuning wheel_loader();
-// Semi tractor, ~6 t, 6 wheels, with a fifth-wheel hitch for a Trailer.
-VehicleTuning trailer_truck();
 
 }  // namespace platform::vehicle
