@@ -696,6 +696,11 @@ void PhysicsWorld::dispatch(const TriggerEvent& e) {
   Collider* a = registered(e.pair.first);
   Collider* b = registered(e.pair.second);
   if (!a || !b) return;
+  // Destroyed before the event: it never reports. Destroyed by a handler of this
+  // event: the rest of the event is still heard (destroy waits for the end of the
+  // frame), so a volume that takes its visitor out of the scene does not silence
+  // the volume's other components or the visitor's own.
+  if (doomed(a->game_object()) || doomed(b->game_object())) return;
   // The trigger's side hears first.
   uint64_t first = e.pair.first, second = e.pair.second;
   if (!a->is_trigger && b->is_trigger) std::swap(first, second);
@@ -704,7 +709,8 @@ void PhysicsWorld::dispatch(const TriggerEvent& e) {
 }
 
 // Calls every component of `self`'s object (and of its body's object) with the other
-// collider. Handlers may deactivate, disable or destroy anything: each call re-checks.
+// collider. Handlers may deactivate, disable or destroy anything: each call re-checks
+// that both colliders are still in the world and the target still active.
 void PhysicsWorld::deliver(Collider& self, uint64_t self_serial, uint64_t other_serial, bool enter) {
   std::vector<ObjectRef> targets{self.object_ref()};
   if (self.body_ && &self.body_->game_object() != &self.game_object()) targets.push_back(self.body_->object_ref());
@@ -712,7 +718,7 @@ void PhysicsWorld::deliver(Collider& self, uint64_t self_serial, uint64_t other_
     for (size_t i = 0;; ++i) {
       Collider* me = registered(self_serial);
       Collider* other = registered(other_serial);
-      if (!me || !other || doomed(me->game_object()) || doomed(other->game_object())) return;
+      if (!me || !other) return;
       GameObject* o = ref.get();
       if (!o || !o->active_in_hierarchy() || i >= o->components().size()) break;
       Component* comp = o->components()[i].get();

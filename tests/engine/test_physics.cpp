@@ -216,6 +216,31 @@ TEST_F(PhysicsTest, DestroyedObjectNeverReportsAgain) {
   EXPECT_TRUE(take().empty());
 }
 
+// Takes whatever enters its volume out of the scene.
+struct Remover : Component {
+  SD_COMPONENT(Remover)
+ public:
+  static void describe(Binder<Remover>&) {}
+  void on_trigger_enter(Collider& other) override { other.game_object().ref().destroy(); }
+};
+
+TEST_F(PhysicsTest, AVisitorRemovedByAHandlerStillHearsTheRestOfThatEntry) {
+  // The remover comes first: the zone's recorder and the cart's own still hear the entry.
+  ObjectRef zone = e.world().create("Zone");
+  zone.get()->add_component<BoxCollider>()->size = {4, 4, 4};
+  zone.get()->get_component<BoxCollider>()->is_trigger = true;
+  zone.get()->add_component<Remover>();
+  zone.get()->add_component<Recorder>()->log = &log;
+  pending.push_back(zone);
+  ObjectRef cart = add({.name = "Cart", .pos = {10, 0, 0}, .body = Body::Kinematic});
+  live();
+  frames(1);
+  cart.get()->transform().set_position({0, 0, 0});
+  frames(2);
+  EXPECT_EQ(take(), (Log{"Zone enter BoxCollider:Cart", "Cart enter BoxCollider:Zone"}));
+  EXPECT_FALSE(cart) << "gone at the end of the frame";
+}
+
 TEST_F(PhysicsTest, CollidersAndBodiesAddedAtRunTimeWorkAndDisablingTheFloorDropsTheLoad) {
   ObjectRef floor = add({.name = "Floor", .size = {10, 1, 10}});
   add({.name = "Zone", .pos = {0, 3.2f, 0}, .size = {4, 1, 4}, .trigger = true});  // 2.7 .. 3.7
