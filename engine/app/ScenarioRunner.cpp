@@ -157,6 +157,13 @@ struct ScenarioRunner::Impl final : ExpectationContext {
     return pick->get_component(cls);
   }
 
+  // True when the instance named earlier since this scene load has been destroyed.
+  bool instance_gone(const std::string& cls) const {
+    if (chosen_for_load != e.scenes().loads()) return false;
+    auto it = chosen.find(cls);
+    return it != chosen.end() && !it->second.get();
+  }
+
   ObjectRef child_step(const ObjectRef& from, std::string_view seg, const std::string& ref) {
     GameObject* o = from.get();
     if (!o) bad("reference " + ref + ": object before /" + std::string(seg) + " is gone");
@@ -191,6 +198,11 @@ struct ScenarioRunner::Impl final : ExpectationContext {
       rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
       size_t dot = head.find('.');
       std::string cls(head.substr(0, dot));
+      if (dot == std::string_view::npos && rest.empty()) {
+        // The object that carried the instance: empty once destroyed, so "exists" reads false.
+        if (instance_gone(cls)) return {};
+        return instance_of(cls)->object_ref();
+      }
       Component* inst = instance_of(cls);
       if (dot == std::string_view::npos) {
         cur = inst->object_ref();

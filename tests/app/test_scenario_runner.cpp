@@ -28,7 +28,7 @@ struct Counter : Component {
   static void describe(Binder<Counter>& b) {
     b.field("label", &Counter::label).field("source", &Counter::source);
     b.op("Add", &Counter::Add).op("VolumeChanged", &Counter::VolumeChanged).op("Later", &Counter::Later);
-    b.op("Hold", &Counter::Hold).op("Pick", &Counter::Pick);
+    b.op("Hold", &Counter::Hold).op("Pick", &Counter::Pick).op("Vanish", &Counter::Vanish);
   }
   void show() {
     if (auto* t = label.get()) t->text = std::to_string(count);
@@ -48,6 +48,7 @@ struct Counter : Component {
     Add();
   }
   void Later() { start_sequence(later()); }
+  void Vanish() { object_ref().destroy(); }
   void on_trigger_enter(Collider& other) override {
     if (other.game_object().compare_tag("Finish")) count += 10;
     show();
@@ -130,6 +131,22 @@ TEST_F(ScenarioRunnerTest, CallsClicksSlidersTriggersAndWaitsAllHold) {
     ]})"_json);
   EXPECT_EQ(r.exit_status(), 0) << (r.failures.empty() ? r.error : r.failures.front());
   EXPECT_EQ(host.memory, 2050);
+}
+
+// A class named alone keeps naming its instance's object: once that object is
+// destroyed it no longer exists, but nothing can be read through it any more.
+TEST_F(ScenarioRunnerTest, AnInstanceThatDestroysItselfNoLongerExists) {
+  auto steps = [](const char* last) {
+    return nlohmann::json::parse(std::string(R"({"steps": [{"expect": {"exists": {"Counter": true}}},
+      {"call": "Counter.Vanish"}, {"expect": {"exists": {"Counter": true}}}, {"frames": 1}, )") + last + "]}");
+  };
+  auto gone = run(steps(R"({"expect": {"exists": {"Counter": false}}})"));
+  EXPECT_EQ(gone.exit_status(), 0) << (gone.failures.empty() ? gone.error : gone.failures.front());
+  auto still = run(steps(R"({"expect": {"exists": {"Counter": true}}})"));
+  EXPECT_EQ(still.exit_status(), 1);
+  auto read = run(steps(R"({"expect": {"text": {"Counter.label": "0"}}})"));
+  EXPECT_EQ(read.exit_status(), 2);
+  EXPECT_NE(read.error.find("the instance of Counter named earlier is gone"), std::string::npos) << read.error;
 }
 
 TEST_F(ScenarioRunnerTest, ExpectationsOfTheHostHoldFailAndRefuseLikeTheRunnersOwn) {
