@@ -1,9 +1,13 @@
 # sd_library(NAME DIR... LIBS ...): a static library of every .cpp under the given
-# folders (non-recursive), with the repository root as include path.
+# folders (non-recursive), with the repository root as include path. A folder
+# that does not exist is an error: a typo would otherwise drop its sources.
 function(sd_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
   set(srcs)
   foreach(d IN LISTS ARG_DIRS)
+    if(NOT IS_DIRECTORY "${CMAKE_SOURCE_DIR}/${d}")
+      message(FATAL_ERROR "sd_library(${name}): no folder ${d}")
+    endif()
     file(GLOB s CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${d}/*.cpp")
     list(APPEND srcs ${s})
   endforeach()

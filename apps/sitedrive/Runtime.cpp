@@ -11,21 +11,13 @@
 #include "engine/scene/SceneManager.h"
 #include "game/frontend/LevelSelection.h"
 #include "game/hud/LevelHud.h"
+#include "game/level/FocusPause.h"
 #include "platform/Ads.h"
 #include "platform/ads/HouseAdOverlay.h"
 #include "platform/vehicle/onscreen/OnScreenControls.h"
 
 namespace sitedrive {
 namespace {
-
-// Losing the window pauses a level the way its pause button does.
-void pause_level(engine::Engine& e) {
-  for (engine::GameObject* o : e.world().objects_in_order())
-    if (engine::Component* c = o->get_component("GamePlay"); c && o->active_in_hierarchy()) {
-      e.types().call(*c, "Pause");
-      return;
-    }
-}
 
 // What the window draws over the scene UI, bottom to top: the vehicle package's
 // driving controls, the game's HUD, the house advertisement.
@@ -40,7 +32,7 @@ struct GameOverlays {
 engine::WindowHooks game_hooks(GameSession& s, GameOverlays& overlays) {
   engine::Engine& e = s.engine();
   engine::WindowHooks h;
-  h.on_focus_lost = [&e] { pause_level(e); };
+  h.on_focus_lost = [&e] { game::pause_level_on_focus_loss(e); };
   h.overlays = {&overlays.controls, &overlays.hud, &overlays.ad};
   return h;
 }
@@ -107,6 +99,10 @@ int run_windowed(const Options& o, const std::string& data_dir) {
       if (!window.frame()) return 0;
     window.request_screenshot(o.screenshot);
     window.frame();
+    if (!window.last_screenshot_saved()) {
+      std::fprintf(stderr, "sitedrive: could not write the screenshot to %s\n", o.screenshot.c_str());
+      return 1;
+    }
     std::printf("sitedrive: saved %s after %d frames\n", o.screenshot.c_str(), frames);
     return 0;
   }
@@ -128,7 +124,9 @@ std::pair<engine::ScenarioResult, std::string> run_scenario_windowed(GameSession
   WindowedScenarioHost host(session, window);
   engine::ScenarioRunner runner(session.engine(), host);
   auto result = runner.run_file(o.scenario);
-  if (!o.screenshot.empty()) window.save_screenshot(o.screenshot);
+  // The scenario's status stays its own; a picture that could not be written is said.
+  if (!o.screenshot.empty() && !window.save_screenshot(o.screenshot))
+    std::fprintf(stderr, "sitedrive: could not write the screenshot to %s\n", o.screenshot.c_str());
   return {result, runner.report_json(result)};
 }
 

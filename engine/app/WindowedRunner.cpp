@@ -61,6 +61,8 @@ struct WindowedRunner::Impl {
   double last_time = 0;
   double frame_ms = 0;
   std::string pending_screenshot;
+  bool screenshot_saved = false;  // the outcome of the last screenshot taken
+  bool silenced = false;          // muted while the window is out of focus
   // Frames are drawn off screen and then copied to the window, so a screenshot
   // reads our own pixels even where another window covers ours.
   GLuint fbo = 0, colour_rb = 0, depth_rb = 0;
@@ -145,9 +147,11 @@ struct WindowedRunner::Impl {
     // Scripted runs (screenshots, scenarios) play on whatever the desktop does.
     if (config.fixed_frame_time) return;
     if (hooks.on_focus_lost) hooks.on_focus_lost();
+    silenced = true;
     if (audio) audio->set_muted(true);
   }
   void focus_gained() {
+    silenced = false;
     if (audio) audio->set_muted(false);
   }
 
@@ -348,8 +352,8 @@ struct WindowedRunner::Impl {
     draw_load_failure(w, h);
     ui.end_frame();
     if (!pending_screenshot.empty()) {
-      bool saved = renderer.save_png(pending_screenshot, w, h, offscreen ? fbo : 0);
-      if (saved) log_info("screenshot saved to " + pending_screenshot);
+      screenshot_saved = renderer.save_png(pending_screenshot, w, h, offscreen ? fbo : 0);
+      if (screenshot_saved) log_info("screenshot saved to " + pending_screenshot);
       else log_warn("could not save the screenshot to " + pending_screenshot);
       pending_screenshot.clear();
     }
@@ -437,12 +441,19 @@ void WindowedRunner::present_only() {
   impl_->draw();
 }
 
-void WindowedRunner::request_screenshot(const std::string& path) { impl_->pending_screenshot = path; }
+void WindowedRunner::request_screenshot(const std::string& path) {
+  impl_->pending_screenshot = path;
+  impl_->screenshot_saved = false;
+}
 
 bool WindowedRunner::save_screenshot(const std::string& path) {
   impl_->pending_screenshot = path;
+  impl_->screenshot_saved = false;
   impl_->draw();
-  return true;
+  return impl_->screenshot_saved;
 }
+
+bool WindowedRunner::last_screenshot_saved() const { return impl_->screenshot_saved; }
+bool WindowedRunner::silenced() const { return impl_->silenced; }
 
 }  // namespace engine

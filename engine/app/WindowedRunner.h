@@ -56,9 +56,15 @@ class WindowedRunner {
   // Draws the current state again without advancing the game (a scenario's frame
   // was already run by the scenario runner).
   void present_only();
-  // Saves the picture of the next frame drawn (or, with `now`, of the last one).
+  // Draws the current state again and saves the picture as PNG; false (logged)
+  // when the file could not be written.
   bool save_screenshot(const std::string& path);
+  // Saves the picture of the next frame drawn; last_screenshot_saved() tells
+  // afterwards whether the file was written.
   void request_screenshot(const std::string& path);
+  bool last_screenshot_saved() const;
+  // True while sound is muted because the window lost focus.
+  bool silenced() const;
   bool is_open() const;
 
  private:
