@@ -6,6 +6,7 @@
 #include "game/frontend/LevelSelection.h"
 #include "game/level/GamePlay.h"
 #include "game/vehicles/Lifter.h"
+#include "game/vehicles/Player.h"
 #include "platform/vehicle/VehicleController.h"
 
 namespace game {
@@ -33,6 +34,20 @@ const char* loader_hint(Lifter::NextStep step) {
     case Lifter::NextStep::Finish: return "Loading done: drive to the finish marker";
   }
   return "";
+}
+
+bool shown_at(const std::vector<engine::ObjectRef>& list, int L) { return GamePlay::at(list, L).active_in_hierarchy(); }
+
+// The truck's next step, read from the markers and controls the level has shown;
+// nullptr where the level's own instructions say it best.
+const char* truck_hint(const GamePlay& g, int L) {
+  if (shown_at(g.CompleteParking, L)) return "Drive onto the green marker to finish";
+  if (g.Button1.active_in_hierarchy()) {
+    if (!shown_at(g.RawMaterial1, L)) return "Hold Tip up (U) to tip the load";
+    return "Load tipped: let the body down (J) and wait for the green marker";
+  }
+  if (shown_at(g.ShowParking, L)) return "Drive to the blue marker";
+  return nullptr;
 }
 
 }  // namespace
@@ -63,6 +78,8 @@ DriveHudState level_hud_state(engine::Engine& e) {
         if (auto* t = panel->get_component<engine::Text>(); t && !panel->active_in_hierarchy())
           s.hint = t->text;  // once the level's instructions are closed, the task stays in view
     if (auto* lifter = v->get_component<Lifter>(); lifter && !s.hint.empty()) s.hint = loader_hint(lifter->next_step());
+    if (v->get_component<Player>() && !s.hint.empty())
+      if (const char* next = truck_hint(*g, L)) s.hint = next;
   }
   return s;
 }

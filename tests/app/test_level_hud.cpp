@@ -56,3 +56,36 @@ TEST(LevelHud, LoaderHintSaysWhatToDoNext) {
   }
   EXPECT_NE(game::level_hud_state(e).hint.find("finish"), std::string::npos);
 }
+
+TEST(LevelHud, TruckHintFollowsTheDumpBodyLevel) {
+  engine::set_log_quiet(true);
+  engine::Engine e;
+  engine::PhysicsWorld physics;
+  physics.install(e);
+  test::Platform p;
+  platform::vehicle::register_vehicle_types(e.types());
+  game::register_game_types(e.types());
+  e.set_service<platform::Prefs>(&p.prefs);
+  e.set_service<platform::vehicle::DrivingControls>(&p.controls);
+  e.scenes().set_scene_dir(std::string(SITEDRIVE_SOURCE_DIR) + "/scenes");
+  game::LevelSelection::LevelNo = 3;
+  ASSERT_EQ(e.scenes().load_now("Gameplay"), "");
+  e.frame(1.0 / 60);
+  game::GamePlay* g = nullptr;
+  for (auto* o : e.world().objects_in_order())
+    if ((g = o->get_component<game::GamePlay>())) break;
+  ASSERT_TRUE(g);
+  auto hint = [&] { return game::level_hud_state(e).hint; };
+  g->instructionpanels[3].set_active(false);
+  const std::string instructions = hint();
+  EXPECT_FALSE(instructions.empty());
+
+  g->ShowParking[3].set_active(true);
+  EXPECT_NE(hint().find("blue marker"), std::string::npos);
+  g->Button1.set_active(true);  // through the gate: the dump-body control shows
+  EXPECT_NE(hint().find("Tip up"), std::string::npos);
+  g->RawMaterial1[3].set_active(true);
+  EXPECT_NE(hint().find("down"), std::string::npos);
+  g->CompleteParking[3].set_active(true);
+  EXPECT_NE(hint().find("green marker"), std::string::npos);
+}
