@@ -1,4 +1,4 @@
-# Front door: make run | make test | make build | make deps | make bench
+# Front door: make run | make test | make build | make deps | make bench | make test-sanitize | make fuzz
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
@@ -9,10 +9,26 @@ DEB_PACKAGES := g++ cmake ninja-build pkg-config \
   libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-dejavu-core xvfb xauth libgl1-mesa-dri
 
-.PHONY: deps build test run bench clean
+# The sanitizer run: the whole suite built with ASan and UBSan (CMake preset
+# "sanitize"). Leaks inside system libraries are suppressed, each with its reason
+# (tools/sanitize/); the preloaded keep_modules keeps GL drivers loaded till exit.
+SANITIZE_DIR := build-sanitize
+SANITIZE_ENV := LD_PRELOAD=$(CURDIR)/$(SANITIZE_DIR)/libsd_keep_modules.so \
+  ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:verify_asan_link_order=0 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitize/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-deps:
-	@missing=""; for p in $(DEB_PACKAGES); do \
+# Fuzzing: each libFuzzer target runs FUZZ_SECONDS on a corpus seeded from the
+# game's own files; crashes land in build-fuzz/crashes/ (each becomes a test fixture).
+FUZZ_DIR := build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
+
+.PHONY: deps deps-fuzz build test run bench clean test-sanitize fuzz
+
+# $(call install_missing,PACKAGES): apt-get install those not yet installed.
+define install_missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -z "$$missing" ]; then echo "deps: all packages present"; exit 0; fi; \
@@ -22,6 +38,14 @@ deps:
 	else echo "deps: missing packages:$$missing; run as root or install sudo" >&2; exit 1; fi; \
 	$$SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y --no-install-recommends $$missing \
 	  || { echo "deps: could not install:$$missing" >&2; exit 1; }
+endef
+
+deps:
+	$(call install_missing,$(DEB_PACKAGES))
+
+# clang with libFuzzer: only `make fuzz` needs them.
+deps-fuzz:
+	$(call install_missing,$(FUZZ_PACKAGES))
 
 build:
 	cmake --preset default
@@ -30,11 +54,33 @@ build:
 test: deps build
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1280x720x24" ctest --output-on-failure -j $(JOBS) --timeout 600
 
+test-sanitize: deps
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j $(JOBS) --target sd_keep_modules
+	$(SANITIZE_ENV) cmake --build --preset sanitize -j $(JOBS)
+	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) xvfb-run -a -s "-screen 0 1280x720x24" ctest --output-on-failure -j $(JOBS) --timeout 900
+
 run: deps build
 	./$(BUILD_DIR)/sitedrive $(ARGS)
 
 bench: deps build
 	./$(BUILD_DIR)/bench/sitedrive_bench
 
+fuzz: deps deps-fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	@mkdir -p $(FUZZ_DIR)/crashes $(FUZZ_DIR)/corpus/scene_loader $(FUZZ_DIR)/corpus/scenario $(FUZZ_DIR)/corpus/store_open
+	@cp scenes/*.json tests/engine/fixtures/scenes/*.json $(FUZZ_DIR)/corpus/scene_loader/
+	@find tests/scenarios -name '*.json' -not -path '*/scenes/*' -exec cp {} $(FUZZ_DIR)/corpus/scenario/ \;
+	@cp fuzz/corpus/store/* $(FUZZ_DIR)/corpus/store_open/
+	@set -e; for t in scene_loader scenario store_open; do \
+	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
+	  ./$(FUZZ_DIR)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=20 -rss_limit_mb=2048 \
+	    -dict=fuzz/json.dict -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/crashes/$$t- \
+	    $(FUZZ_DIR)/corpus/$$t 2>$(FUZZ_DIR)/fuzz_$$t.log \
+	    || { tail -40 $(FUZZ_DIR)/fuzz_$$t.log; echo "fuzz: $$t found a crash (see $(FUZZ_DIR)/crashes/)" >&2; exit 1; }; \
+	  grep -E "stat::number_of_executed_units|cov:" $(FUZZ_DIR)/fuzz_$$t.log | tail -2; \
+	done
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

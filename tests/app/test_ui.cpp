@@ -787,20 +787,27 @@ TEST_F(UiWindow, DrawsTheSceneUiAndTheDrivingHudAndClicksReachTheirOperation) {
   std::string path = shot.save("ui_scene_mode0.png");
   std::cout << "[ screenshot ] " << path << "\n";
 
-  const UiItem* t = ui.layout().find(title);
-  const UiItem* b = ui.layout().find(next);
-  const UiItem* r = ui.layout().find(off);
-  ASSERT_TRUE(t && b && r);
+  // The layout's items live until the next draw: keep their places, not them.
+  ScreenRect title_rect, next_rect, off_rect;
+  {
+    const UiItem* t = ui.layout().find(title);
+    const UiItem* b = ui.layout().find(next);
+    const UiItem* r = ui.layout().find(off);
+    ASSERT_TRUE(t && b && r);
+    title_rect = t->rect;
+    next_rect = b->rect;
+    off_rect = r->rect;
+  }
   auto over_sky = [&](float c, int s) { return static_cast<int>(std::lround((c * 0.92f * 255) + s * 0.08f)); };
   Rgb panel_rgb{over_sky(0.10f, sky.r), over_sky(0.11f, sky.g), over_sky(0.14f, sky.b)};
-  int lit = shot.count_in(t->rect, [&](Rgb c) { return distance(c, panel_rgb) > 60; });
-  EXPECT_GT(lit, t->rect.w * t->rect.h * 0.04) << "the title's glyphs";
-  EXPECT_LT(lit, t->rect.w * t->rect.h * 0.6) << "text, not a filled box";
+  int lit = shot.count_in(title_rect, [&](Rgb c) { return distance(c, panel_rgb) > 60; });
+  EXPECT_GT(lit, title_rect.w * title_rect.h * 0.04) << "the title's glyphs";
+  EXPECT_LT(lit, title_rect.w * title_rect.h * 0.6) << "text, not a filled box";
   // Left of the label, the button shows its colour over the panel; the one that
   // cannot be used is greyer.
-  Rgb face = shot.at(static_cast<int>(b->rect.x + 16), static_cast<int>(b->rect.center_y()));
+  Rgb face = shot.at(static_cast<int>(next_rect.x + 16), static_cast<int>(next_rect.center_y()));
   EXPECT_LE(distance(face, {230, 115, 26}), 12) << face.r << "," << face.g << "," << face.b;
-  Rgb dim = shot.at(static_cast<int>(r->rect.x + 16), static_cast<int>(r->rect.center_y()));
+  Rgb dim = shot.at(static_cast<int>(off_rect.x + 16), static_cast<int>(off_rect.center_y()));
   EXPECT_GT(distance(dim, {230, 115, 26}), 40);
   // The gas pedal image sits in its corner; the sky shows between the controls.
   DriveControlsLayout l = layout_drive_controls(InputMode::TouchButtons, kW, kH);
@@ -808,11 +815,11 @@ TEST_F(UiWindow, DrawsTheSceneUiAndTheDrivingHudAndClicksReachTheirOperation) {
   EXPECT_LE(distance(shot.at(kW - 5, kH / 2), sky), 2);
 
   // A click at the button's centre reaches its operation, once.
-  click(b->rect.center_x(), b->rect.center_y());
+  click(next_rect.center_x(), next_rect.center_y());
   draw(&hud);
   EXPECT_EQ(take(), (Log{"click"}));
   // The greyed button takes no click.
-  click(r->rect.center_x(), r->rect.center_y());
+  click(off_rect.center_x(), off_rect.center_y());
   draw(&hud);
   EXPECT_EQ(take(), Log{});
   // Dragging the slider's knob to the track's right end.

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <limits>
 #include <map>
+#include <random>
 #include <regex>
 #include <set>
 
@@ -418,3 +419,87 @@ TEST_F(PrefsFile, EveryAcknowledgedWriteSurvivesSigkill) {
     EXPECT_GE(p.get_float(prefix + "last"), static_cast<float>(last_acked));
   }
 }
+
+namespace {
+
+// The game's writes in play, numbered: slider moves and level passes (the level
+// flag and the cash), each with a value that tells its number.
+struct GameWrite {
+  std::string key;
+  bool is_float;
+  int32_t i;
+  float f;
+};
+GameWrite game_write(int32_t n) {
+  switch (n % 3) {
+    case 0: return {"Music", true, 0, static_cast<float>(n % 997) / 997.0f};
+    case 1: return {"TotalCash", false, n, 0};
+    default: return {"levels" + std::to_string(n / 3 % 20), false, n, 0};
+  }
+}
+using StoreState = std::map<std::string, std::pair<int32_t, float>>;
+void apply_write(StoreState& s, const GameWrite& w) { s[w.key] = {w.is_float ? 0 : w.i, w.is_float ? w.f : 0.0f}; }
+StoreState read_state(const Prefs& p) {
+  StoreState s;
+  for (const auto& e : p.entries()) s[e.key] = {e.i, e.f};
+  return s;
+}
+
+}  // namespace
+
+// Fifty kills at random moments of play: each time the store opens cleanly and
+// holds exactly the writes up to the last one acknowledged (or the one in flight).
+TEST_F(PrefsFile, FiftyKillsMidPlayLeaveExactlyTheWritesUpToTheLastOneInOrder) {
+  const std::string db = path("prefs.db");
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  StoreState committed;  // what the store must hold after the earlier rounds
+  int32_t next = 0;      // number of the next write
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const int kill_after = std::uniform_int_distribution<int>(0, 12)(rng);
+    int acks[2];
+    ASSERT_EQ(pipe(acks), 0);
+    const int32_t first = next;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(acks[0]);
+      Prefs p(db);
+      for (int32_t n = first;; ++n) {
+        const GameWrite w = game_write(n);
+        if (w.is_float) p.set_float(w.key, w.f);
+        else p.set_int(w.key, w.i);
+        if (write(acks[1], &n, sizeof n) != sizeof n) _exit(2);
+      }
+    }
+    close(acks[1]);
+    int32_t value = -1, last_acked = first - 1;
+    for (int k = 0; k < kill_after && read(acks[0], &value, sizeof value) == sizeof value; ++k) last_acked = value;
+    kill(child, SIGKILL);
+    while (read(acks[0], &value, sizeof value) == sizeof value) last_acked = value;
+    close(acks[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    ::testing::internal::CaptureStderr();
+    Prefs p(db);
+    ASSERT_EQ(::testing::internal::GetCapturedStderr(), "") << "the store did not open cleanly";
+    ASSERT_TRUE(p.persistent());
+    const StoreState found = read_state(p);
+    StoreState upto = committed;
+    for (int32_t n = first; n <= last_acked; ++n) apply_write(upto, game_write(n));
+    StoreState one_more = upto;
+    apply_write(one_more, game_write(last_acked + 1));
+    if (found == upto) {
+      next = last_acked + 1;
+    } else {
+      ASSERT_EQ(found, one_more) << "the store holds values that were not written in this order";
+      next = last_acked + 2;
+    }
+    committed = found;
+  }
+}
+
