@@ -38,10 +38,10 @@ class EntryWatch : public Component {
   SD_COMPONENT(EntryWatch)
  public:
   ObjectRef vehicle;
-  bool entered = false;
+  bool* entered = nullptr;  // the step's own flag, which outlives a volume the entry removes
   void on_trigger_enter(Collider& other) override {
     for (GameObject* o = &other.game_object(); o; o = o->parent_object())
-      if (o->ref() == vehicle) entered = true;
+      if (o->ref() == vehicle && entered) *entered = true;
   }
 };
 
@@ -447,11 +447,11 @@ struct ScenarioRunner::Impl final : ExpectationContext {
     // must not finish on the first one's entry.
     auto* watch = vol.get_component<EntryWatch>();
     if (!watch) watch = vol.add_component<EntryWatch>();
+    bool reached = false;
     watch->vehicle = car_ref;
-    watch->entered = false;
+    watch->entered = &reached;
     watch->set_enabled(true);
     int limit = frames_for(within);
-    bool reached = false;
     for (int i = 0; i < limit && !reached; ++i) {
       GameObject* c = car_ref.get();
       GameObject* v = vol_ref.get();
@@ -459,11 +459,10 @@ struct ScenarioRunner::Impl final : ExpectationContext {
       host.autodrive(car_ref, volume_centre(*v));
       e.frame(1.0 / fps);
       host.after_frame();
-      if (auto* w = vol_ref.get() ? vol_ref.get()->get_component<EntryWatch>() : nullptr) reached = w->entered;
     }
     host.release_drive_input();
     if (auto* v = vol_ref.get())
-      if (auto* w = v->get_component<EntryWatch>()) w->set_enabled(false), w->vehicle = {};
+      if (auto* w = v->get_component<EntryWatch>()) w->set_enabled(false), w->vehicle = {}, w->entered = nullptr;
     if (!reached) fail("autodrive " + car.name(), "entry into " + vol.name() + " within " + show(within) + " s", "no entry");
   }
 
