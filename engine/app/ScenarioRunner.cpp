@@ -271,7 +271,7 @@ struct ScenarioRunner::Impl final : ExpectationContext {
     if (!s.contains(key)) return fallback;
     const json& v = s[key];
     if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0 || v.get<double>() > kMaxStepSeconds)
-      bad(std::string(key) + " needs seconds from 0 to " + show(kMaxStepSeconds) + ", got " + quoted(v));
+      bad(std::string(key) + " needs seconds from 0 to " + std::to_string(static_cast<int>(kMaxStepSeconds)) + ", got " + quoted(v));
     return v.get<double>();
   }
 
