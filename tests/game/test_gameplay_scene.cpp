@@ -9,6 +9,7 @@
 
 #include "LevelFixture.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/SceneManager.h"
@@ -307,6 +308,9 @@ TEST_F(GameplayScene, LoaderLevelsHoldTheirTaskVolumes) {
   auto& g = load(1);
   EXPECT_TRUE(g.ins->C2.get()->compare_tag("Finish1"));
   EXPECT_TRUE(g.ins->RawMaterial.get() && g.ins->RawMaterial1.get() && g.ins->Truck.get());
+  // The truck's task gives these loads the level's material: each draws itself.
+  for (auto* load : {&g.ins->Ground, &g.ins->RawMaterial, &g.ins->RawMaterial1})
+    EXPECT_TRUE(load->get()->get_component<engine::MeshRenderer>()) << load->get()->name();
   for (const char* tag : {"pick1", "drop1"}) EXPECT_TRUE(e.world().find_with_tag(tag)) << tag;
   EXPECT_TRUE(g.ins->pick2.get()->compare_tag("pick2"));
   auto& g9 = load(9);
