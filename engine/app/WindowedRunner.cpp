@@ -1,4 +1,5 @@
 #include "engine/app/WindowedRunner.h"
+#include "engine/app/LoadFailureNotice.h"
 
 #include <SDL.h>
 #include "engine/render/gl/GlApi.h"
@@ -17,7 +18,6 @@
 #include "engine/audio/sdl/SdlAudioOutput.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Utf8.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/scene/SceneManager.h"
@@ -48,6 +48,7 @@ struct WindowedRunner::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext gl = nullptr;
   GlRenderer renderer;
+  std::unique_ptr<LoadFailureNotice> load_failure;  // on top of every other overlay; outlives the UI
   UiRenderer ui;
   SDL_Keycode pad_keys[SDL_CONTROLLER_BUTTON_MAX] = {};  // the key each controller button pressed last
   SDL_Keycode stick_key = SDLK_UNKNOWN;  // the key the right stick holds down
@@ -134,6 +135,8 @@ struct WindowedRunner::Impl {
     }
     ui.texture_lookup = [this](const std::string& name) { return renderer.texture_id(name); };
     for (UiOverlay* o : hooks.overlays) ui.add_overlay(o);
+    load_failure = std::make_unique<LoadFailureNotice>(engine.scenes());
+    ui.add_overlay(load_failure.get());
     audio = SdlAudioOutput::open(c.asset_dir);
     engine.add_system(audio.get());
     SDL_DisableScreenSaver();
@@ -349,7 +352,6 @@ struct WindowedRunner::Impl {
     ui.draw_overlays(w, h);
     driving = std::any_of(hooks.overlays.begin(), hooks.overlays.end(), [](const UiOverlay* o) { return o->live(); });
     if (overlay) draw_overlay();
-    draw_load_failure(w, h);
     ui.end_frame();
     if (!pending_screenshot.empty()) {
       screenshot_saved = renderer.save_png(pending_screenshot, w, h, offscreen ? fbo : 0);
@@ -364,21 +366,6 @@ struct WindowedRunner::Impl {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     SDL_GL_SwapWindow(window);
-  }
-
-  // A scene that failed to load mid-game: the game is back on a scene that loads;
-  // the player is told why until they close the notice.
-  void draw_load_failure(int w, int h) {
-    SceneManager& scenes = engine.scenes();
-    if (scenes.load_failure().empty()) return;
-    ImGui::SetNextWindowPos(ImVec2(w * 0.5f, h * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(std::min(w * 0.8f, 900.0f), 0));
-    ImGui::Begin("A scene could not be loaded", nullptr,
-                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
-                     ImGuiWindowFlags_NoSavedSettings);
-    ImGui::TextWrapped("%s", excerpt(scenes.load_failure(), 600).c_str());
-    if (ImGui::Button("OK")) scenes.dismiss_load_failure();
-    ImGui::End();
   }
 
   void draw_overlay() {
