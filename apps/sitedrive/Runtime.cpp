@@ -127,6 +127,9 @@ std::pair<engine::ScenarioResult, std::string> run_scenario_windowed(GameSession
   // The scenario's status stays its own; a picture that could not be written is said.
   if (!o.screenshot.empty() && !window.save_screenshot(o.screenshot))
     std::fprintf(stderr, "sitedrive: could not write the screenshot to %s\n", o.screenshot.c_str());
+  const engine::PresentStats& p = window.present_stats();
+  std::printf("sitedrive: presented %ld frames; longest interval between two %.3f s\n", p.frames,
+              p.longest_interval_s);
   return {result, runner.report_json(result)};
 }
 

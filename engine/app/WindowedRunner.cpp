@@ -75,6 +75,23 @@ struct WindowedRunner::Impl {
   double last_scene_render = -1;
   bool input_this_frame = false;
   bool driving = false;
+  PresentStats presented;
+  double last_present = 0;
+
+  void count_present() {
+    double now = now_seconds();
+    if (presented.frames > 0) {
+      double interval = now - last_present;
+      presented.last_interval_s = interval;
+      presented.longest_interval_s = std::max(presented.longest_interval_s, interval);
+      // An average that follows about one second of frames.
+      double weight = std::min(1.0, interval);
+      presented.mean_interval_s = presented.mean_interval_s == 0 ? interval
+                                                                 : presented.mean_interval_s * (1 - weight) + interval * weight;
+    }
+    last_present = now;
+    presented.frames++;
+  }
 
   Impl(Engine& e, WindowHooks h) : engine(e), hooks(std::move(h)) {}
 
@@ -366,6 +383,7 @@ struct WindowedRunner::Impl {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     SDL_GL_SwapWindow(window);
+    count_present();
   }
 
   void draw_overlay() {
@@ -419,6 +437,7 @@ WindowedRunner::~WindowedRunner() = default;
 bool WindowedRunner::open(const WindowConfig& config, std::string* error) { return impl_->start(config, error); }
 bool WindowedRunner::frame() { return impl_->step(); }
 bool WindowedRunner::is_open() const { return impl_->window != nullptr; }
+const PresentStats& WindowedRunner::present_stats() const { return impl_->presented; }
 
 void WindowedRunner::present_only() {
   impl_->events();

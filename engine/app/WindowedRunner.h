@@ -43,6 +43,16 @@ struct WindowHooks {
   std::vector<UiOverlay*> overlays;
 };
 
+// Frames that reached the window: how many, and the wall-clock intervals
+// between consecutive swaps (what a player sees, whatever the frame reports of
+// itself).
+struct PresentStats {
+  long frames = 0;
+  double last_interval_s = 0;
+  double longest_interval_s = 0;
+  double mean_interval_s = 0;  // over the last second or so
+};
+
 class WindowedRunner {
  public:
   WindowedRunner(Engine& engine, WindowHooks hooks);
@@ -66,6 +76,7 @@ class WindowedRunner {
   // True while sound is muted because the window lost focus.
   bool silenced() const;
   bool is_open() const;
+  const PresentStats& present_stats() const;
 
  private:
   struct Impl;

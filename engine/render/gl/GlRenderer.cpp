@@ -248,7 +248,7 @@ bool GlRenderer::Impl::init(const std::string& asset_dir, std::string* error) {
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous_fbo));
   if (status != GL_FRAMEBUFFER_COMPLETE) return fail("shadow map framebuffer incomplete (status " + std::to_string(status) + ")");
 
-  textures.init(asset_dir);
+  textures.init(asset_dir, static_cast<float>(settings.max_anisotropy));
 
   GLenum gl_error = glGetError();
   if (gl_error != GL_NO_ERROR) {

@@ -48,6 +48,7 @@ struct RenderSettings {
   bool shadows = true;
   int shadow_map_size = 2048;   // texels per side; read by init()
   float shadow_distance = 60;   // metres of the view that receive shadows
+  int max_anisotropy = 8;       // texture filtering on GPUs (1: off); read by init()
   float fog_start = 0.35f;      // fractions of the camera's far clip
   float fog_end = 0.9f;
 };

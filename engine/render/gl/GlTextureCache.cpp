@@ -31,15 +31,31 @@ unsigned upload_texture(const PixelImage& image, float max_anisotropy) {
   return id;
 }
 
-void GlTextureCache::init(std::string asset_dir) {
+bool is_software_rasteriser() {
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!renderer) return false;
+  std::string r = renderer;
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+    if (r.find(name) != std::string::npos) return true;
+  return false;
+}
+
+void GlTextureCache::init(std::string asset_dir, float max_anisotropy) {
   release();
   asset_dir_ = std::move(asset_dir);
   anisotropy_ = 1;
-  if (engine::gl::has_extension("GL_EXT_texture_filter_anisotropic") ||
-      engine::gl::has_extension("GL_ARB_texture_filter_anisotropic")) {
+  // Mesa's software rasterisers filter anisotropically by visiting every texel
+  // in the box around the pixel's footprint, at the mip level of the
+  // footprint's short side. A face seen nearly edge-on gives one 2x2 pixel quad
+  // a footprint that is long and thin: millions of texels, and one rasteriser
+  // thread spins for seconds or minutes while the frame waits. So there:
+  // trilinear only (which is also far cheaper per pixel).
+  bool software = is_software_rasteriser();
+  if (!software && (engine::gl::has_extension("GL_EXT_texture_filter_anisotropic") ||
+                    engine::gl::has_extension("GL_ARB_texture_filter_anisotropic"))) {
     GLfloat max = 1;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &max);
-    anisotropy_ = std::min(8.0f, max);
+    anisotropy_ = std::clamp(max_anisotropy, 1.0f, max);
   }
 
   PixelImage white{1, 1, {255, 255, 255, 255}};
