@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -75,6 +76,7 @@ struct WindowedRunner::Impl {
   double last_scene_render = -1;
   bool input_this_frame = false;
   bool driving = false;
+  std::optional<SDL_Event> woken_by;  // taken by pace()'s wait, handled first next frame
   PresentStats presented;
   double last_present = 0;
 
@@ -175,10 +177,20 @@ struct WindowedRunner::Impl {
     if (audio) audio->set_muted(false);
   }
 
+  // The event that ended pace()'s wait comes first.
+  bool next_event(SDL_Event* ev) {
+    if (woken_by) {
+      *ev = *woken_by;
+      woken_by.reset();
+      return true;
+    }
+    return minimised ? SDL_WaitEvent(ev) != 0 : SDL_PollEvent(ev) != 0;
+  }
+
   void events() {
     SDL_Event ev;
     input_this_frame = false;
-    while (minimised ? SDL_WaitEvent(&ev) : SDL_PollEvent(&ev)) {
+    while (next_event(&ev)) {
       ui.process_event(ev);
       switch (ev.type) {
         case SDL_KEYDOWN: case SDL_KEYUP: case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEMOTION:
@@ -409,7 +421,11 @@ struct WindowedRunner::Impl {
     bool still = engine.time().time_scale == 0 || !driving;
     double fps = still && now - last_input_time > 1.0 ? 10.0 : engine.time().effective_frame_rate();
     double wait = 1.0 / fps - (now - frame_start);
-    if (wait > 0.001) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait * 1000));
+    // The wait takes the event that wakes it: SDL 2.26 waiting without one leaves
+    // a marker in the queue that ends the next frame's poll before it reads
+    // anything, so every key and click came a frame late.
+    SDL_Event ev;
+    if (wait > 0.001 && SDL_WaitEventTimeout(&ev, static_cast<int>(wait * 1000))) woken_by = ev;
   }
 
   bool step() {
