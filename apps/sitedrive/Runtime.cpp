@@ -23,7 +23,9 @@ namespace {
 // driving controls, the game's HUD, the house advertisement.
 struct GameOverlays {
   explicit GameOverlays(GameSession& s)
-      : controls(s.engine()), hud([&e = s.engine()] { return game::level_hud_state(e); }), ad(s.house_ads()) {}
+      : controls(s.engine()), hud([&e = s.engine()] { return game::level_hud_state(e); }), ad(s.house_ads()) {
+    controls.hide_while([&e = s.engine()] { return game::level_panel_open(e); });
+  }
   platform::vehicle::OnScreenControls controls;
   game::DrivingHud hud;
   platform::HouseAdOverlay ad;

@@ -52,10 +52,18 @@ const char* truck_hint(const GamePlay& g, int L) {
 
 }  // namespace
 
+bool level_panel_open(engine::Engine& e) {
+  GamePlay* g = level_controller(e);
+  if (!g) return false;
+  for (const engine::ObjectRef& panel : g->Panel)
+    if (panel.active_in_hierarchy()) return true;
+  return g->StartPanel.active_in_hierarchy();
+}
+
 DriveHudState level_hud_state(engine::Engine& e) {
   DriveHudState s;
   platform::vehicle::VehicleController* vc = platform::vehicle::driven_vehicle(e);
-  if (!vc) return s;
+  if (!vc || level_panel_open(e)) return s;
   engine::GameObject* v = &vc->game_object();
   s.visible = true;
   s.show_minimap = false;  // the scene's MINIMAP draws the site plan with the level's map markers

@@ -6,6 +6,12 @@
 
 namespace game {
 
+// Hidden (not visible) while no vehicle is driven or a level panel is open.
 DriveHudState level_hud_state(engine::Engine& e);
+
+// True while one of the level's panels (failed, paused, complete, first start)
+// is open: it lies above everything, so the HUD and the on-screen driving
+// controls stand aside and none of its buttons is covered.
+bool level_panel_open(engine::Engine& e);
 
 }  // namespace game

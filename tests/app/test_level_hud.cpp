@@ -26,6 +26,7 @@ TEST(LevelHud, LoaderHintSaysWhatToDoNext) {
   for (auto* o : e.world().objects_in_order())
     if ((g = o->get_component<game::GamePlay>())) break;
   ASSERT_TRUE(g);
+  g->StartPanel.set_active(false);  // the first-start panel of a fresh store hides the HUD
   game::Lifter& l = *g->ins.get();
 
   g->instructionpanels[1].set_active(true);

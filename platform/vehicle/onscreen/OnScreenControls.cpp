@@ -130,6 +130,7 @@ bool OnScreenControls::covers(float x, float y) const {
 void OnScreenControls::draw(UiRenderer& ui, int w, int h) {
   touch_ = {};
   std::optional<InputMode> mode = driven_mode_ ? driven_mode_() : std::nullopt;
+  if (hidden_ && hidden_()) mode.reset();
   drawn_ = mode.has_value();
   input_ = &ui.input();
   drawn_frame_ = ui.input().frame();

@@ -49,6 +49,10 @@ class OnScreenControls final : public engine::UiOverlay {
   bool covers(float x, float y) const override;
   void release() override { close_sensor(); }
 
+  // While `hidden` says so the controls are neither drawn nor pressed (a panel
+  // of the game lies over the screen).
+  void hide_while(std::function<bool()> hidden) { hidden_ = std::move(hidden); }
+
   const TouchControls& controls() const { return controls_; }
   // What the on-screen controls asked in the last frame drawn.
   const DriveInput& touch_input() const { return touch_; }
@@ -63,6 +67,7 @@ class OnScreenControls final : public engine::UiOverlay {
 
   DrivenMode driven_mode_;
   Drive drive_;
+  std::function<bool()> hidden_;
   TouchControls controls_;
   DriveInput touch_;
   bool drawn_ = false;
