@@ -76,6 +76,7 @@ TEST(LevelHud, TruckHintFollowsTheDumpBodyLevel) {
   for (auto* o : e.world().objects_in_order())
     if ((g = o->get_component<game::GamePlay>())) break;
   ASSERT_TRUE(g);
+  g->StartPanel.set_active(false);  // the first-start panel of a fresh store hides the HUD
   auto hint = [&] { return game::level_hud_state(e).hint; };
   g->instructionpanels[3].set_active(false);
   const std::string instructions = hint();
