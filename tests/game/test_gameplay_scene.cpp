@@ -102,7 +102,7 @@ TEST_F(GameplayScene, EveryListCoversEveryLevel) {
 }
 
 TEST_F(GameplayScene, EveryLevelSetsUpWithOnlyItsOwnVehicles) {
-  const std::string vehicles[] = {"DumpTruck", "WheelLoader", "TrailerTruck", "PloughTruck", "CementTruck"};
+  const std::string vehicles[] = {"DumpTruck", "WheelLoader", "TrailerTruck", "Dozer", "CementTruck"};
   for (int L = 0; L < 20; ++L) {
     SCOPED_TRACE("level " + std::to_string(L));
     auto& g = load(L);
