@@ -59,6 +59,7 @@ GameSession::GameSession(const SessionOptions& o) : data_dir_(o.data_dir), headl
   browser_->set_listener([&e](const std::string& address) { e.record_event("browser", address); });
   device_ = std::make_unique<platform::Device>();
   controls_ = std::make_unique<platform::vehicle::DrivingControls>();
+  controls_->remember_in(*prefs_);  // the package's own setting, from the last run
 
   e.set_service<platform::Prefs>(prefs_.get());
   e.set_service<platform::Browser>(browser_.get());

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "platform/Prefs.h"
 
 namespace platform::vehicle {
 
@@ -19,6 +20,18 @@ std::string_view DrivingControls::mode_name(InputMode mode) {
     case InputMode::Joystick: return "joystick";
   }
   return "unknown";
+}
+
+void DrivingControls::set_input_mode(InputMode mode) {
+  mode_ = mode;
+  ++changes_;
+  if (store_ && store_->get_int(kStoreKey) != static_cast<int>(mode)) store_->set_int(kStoreKey, static_cast<int>(mode));
+}
+
+void DrivingControls::remember_in(Prefs& store) {
+  store_ = nullptr;  // reading back what is stored writes nothing
+  set_input_mode(store.get_int(kStoreKey));
+  store_ = &store;
 }
 
 bool DrivingControls::set_input_mode(int number) {

@@ -2,7 +2,9 @@
 //
 // One instance per run, owned by the application and reached as an engine
 // service; the mode is the package's own number, which is not the number the
-// game stores for the player's choice (the game maps between the two).
+// game stores for the player's choice (the game maps between the two). With a
+// store given, the package keeps its mode across runs under a key of its own, so
+// a new launch drives with the mode chosen last.
 //
 //   platform::vehicle::DrivingControls controls;
 //   engine.set_service(&controls);
@@ -10,6 +12,10 @@
 #pragma once
 #include <optional>
 #include <string_view>
+
+namespace platform {
+class Prefs;
+}
 
 namespace platform::vehicle {
 
@@ -30,7 +36,11 @@ class DrivingControls {
   // (false, logged once) and the current mode stays, so a corrupt setting can
   // never leave the player without controls.
   bool set_input_mode(int number);
-  void set_input_mode(InputMode mode) { mode_ = mode; ++changes_; }
+  void set_input_mode(InputMode mode);
+  // Keeps the mode in `store` (which outlives this) under kStoreKey: the mode
+  // stored there is selected now, and every later selection is written.
+  void remember_in(Prefs& store);
+  static constexpr const char kStoreKey[] = "VehicleInputMode";
   int input_mode() const { return static_cast<int>(mode_); }
   InputMode mode() const { return mode_; }
   // Times a mode was selected, for the controls to notice a change.
@@ -39,6 +49,7 @@ class DrivingControls {
  private:
   InputMode mode_ = InputMode::TouchButtons;
   unsigned changes_ = 0;
+  Prefs* store_ = nullptr;
 };
 
 }  // namespace platform::vehicle

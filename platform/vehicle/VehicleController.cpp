@@ -15,6 +15,7 @@
 #include "engine/scene/SceneManager.h"
 #include "platform/vehicle/BodyPose.h"
 #include "platform/vehicle/ChaseCamera.h"
+#include "platform/vehicle/InputModeButton.h"
 #include "platform/vehicle/Recovery.h"
 #include "platform/vehicle/TrailerBody.h"
 #include "platform/vehicle/TuningFile.h"
@@ -252,6 +253,7 @@ void register_vehicle_types(engine::TypeRegistry& registry) {
   registry.add<TrailerBody>();
   registry.add<ChaseCamera>();
   registry.add<Recovery>();
+  registry.add<InputModeButton>();
 }
 
 }  // namespace platform::vehicle

@@ -77,4 +77,28 @@ TEST(CommandLine, AScreenshotThatCannotBeWrittenFailsTheRun) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(CommandLine, TheVehiclePackageKeepsItsInputModeAcrossRunsOnOneStore) {
+  const auto dir = std::filesystem::temp_directory_path() / ("sitedrive-mode-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string store = (dir / "prefs.db").string();
+  auto scenario = [&](const std::string& name, const std::string& steps) {
+    const std::string path = (dir / name).string();
+    FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs(("{\"scene\": \"Gameplay\", \"steps\": [" + steps + "]}").c_str(), f);
+    std::fclose(f);
+    return "--headless --prefs '" + store + "' --scenario '" + path + "'";
+  };
+  // First run: a fresh store drives with the buttons; the player picks tilt.
+  GameRun r = run_game(scenario("first.json", R"({"frames": 2}, {"expect": {"input_mode": 0}}, {"call": "GamePlay.Tilt"},
+                                                  {"expect": {"input_mode": 1, "prefs": {"MobileControl": 2}}})"));
+  EXPECT_EQ(r.status, 0) << r.output;
+  // The next launch drives with tilt from its first frame; the game's own setting is as stored.
+  r = run_game(scenario("second.json", R"({"expect": {"input_mode": 1, "prefs": {"MobileControl": 2}}}, {"frames": 2},
+                                           {"expect": {"input_mode": 1}}, {"call": "GamePlay.Steering"})"));
+  EXPECT_EQ(r.status, 0) << r.output;
+  r = run_game(scenario("third.json", R"({"expect": {"input_mode": 2}})"));
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
