@@ -35,6 +35,21 @@ ImU32 with_alpha(ImU32 c, float a) {
 
 }  // namespace
 
+DialScale dial_scale(float top_speed_kmh) {
+  DialScale s;
+  if (!(top_speed_kmh > 0) || !std::isfinite(top_speed_kmh)) return s;
+  s.max_kmh = static_cast<int>(std::ceil((std::min(top_speed_kmh, 1000.0f) + 10) / 20)) * 20;
+  // At most seven numbers round the dial, each a multiple of 20.
+  s.label_step = 20 * ((s.max_kmh / 20 + 5) / 6);
+  s.tick_step = s.label_step / 4;
+  return s;
+}
+
+float DialScale::fraction(float speed_kmh) const {
+  if (!std::isfinite(speed_kmh)) return std::isinf(speed_kmh) ? 1.0f : 0.0f;
+  return std::clamp(std::fabs(speed_kmh) / static_cast<float>(max_kmh), 0.0f, 1.0f);
+}
+
 void DrivingHud::draw(UiRenderer& ui, int w, int h) {
   const DriveHudState state = state_ ? state_() : DriveHudState{};
   shown_ = state.visible;
@@ -51,10 +66,10 @@ void DrivingHud::draw_speed_dial(const DriveHudState& st, float w, float h) {
   float s = CanvasFit::for_window(w, h).scale;
   float r = 92 * s;
   ImVec2 c(w * 0.5f, h - 24 * s - r);
-  float speed = std::fabs(st.speed_kmh);
-  float top = std::max(60.0f, std::ceil(speed / 20) * 20);  // the scale grows for fast vehicles
+  float speed = std::isfinite(st.speed_kmh) ? std::fabs(st.speed_kmh) : 0.0f;
+  const DialScale scale = dial_scale(st.top_speed_kmh);
   const float start = kPi * 0.75f, sweep = kPi * 1.5f;
-  auto angle = [&](float v) { return start + sweep * std::clamp(v / top, 0.0f, 1.0f); };
+  auto angle = [&](float v) { return start + sweep * scale.fraction(v); };
 
   dl->AddCircleFilled(c, r, IM_COL32(18, 20, 26, 165), 0);
   dl->AddCircle(c, r, IM_COL32(235, 235, 235, 120), 0, 2 * s);
@@ -67,14 +82,14 @@ void DrivingHud::draw_speed_dial(const DriveHudState& st, float w, float h) {
     dl->PathStroke(rpm > 0.85f ? IM_COL32(235, 70, 50, 230) : IM_COL32(250, 170, 30, 230), 0, 6 * s);
   }
   ImFont* small = kit_->fonts.pick(15 * s, false);
-  for (int v = 0; v <= static_cast<int>(top); v += 5) {
+  for (int v = 0; v <= scale.max_kmh; v += scale.tick_step) {
     float a = angle(static_cast<float>(v));
-    bool major = v % 10 == 0;
+    bool major = v % (2 * scale.tick_step) == 0;
     ImVec2 dir(std::cos(a), std::sin(a));
     float r0 = r * (major ? 0.70f : 0.76f), r1 = r * 0.84f;
     dl->AddLine(ImVec2(c.x + dir.x * r0, c.y + dir.y * r0), ImVec2(c.x + dir.x * r1, c.y + dir.y * r1),
                 IM_COL32(235, 235, 235, major ? 220 : 120), (major ? 2.5f : 1.5f) * s);
-    if (v % 20 == 0) {
+    if (v % scale.label_step == 0) {
       char label[12];
       std::snprintf(label, sizeof label, "%d", v);
       float lr = r * 0.54f;

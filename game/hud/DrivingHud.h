@@ -28,6 +28,7 @@ constexpr unsigned hud_color(unsigned r, unsigned g, unsigned b, unsigned a = 25
 struct DriveHudState {
   bool visible = false;  // false: no HUD
   float speed_kmh = 0;   // the sign is ignored
+  float top_speed_kmh = 0;  // the vehicle's; fixes the dial's range (0: unknown)
   char gear = 'D';       // D, R or N
   float rpm01 = 0;       // engine speed, 0..1 of its range
   std::string hint;      // the task, at the top centre; empty: none
@@ -41,6 +42,18 @@ struct DriveHudState {
   bool show_minimap = true;
   bool minimap_heading_up = false;  // false: north up
 };
+
+// The speed dial's range for a vehicle: fixed by its top speed with a little
+// headroom, in steps of 20 km/h (60 when unknown), labelled so that labels never
+// crowd each other. The needle is pinned at the end past the range.
+struct DialScale {
+  int max_kmh = 60;
+  int label_step = 20;  // a number every label_step km/h
+  int tick_step = 5;    // a tick every tick_step km/h
+  // Where `speed_kmh` lies on the dial, 0..1 (its sign ignored; NaN reads 0).
+  float fraction(float speed_kmh) const;
+};
+DialScale dial_scale(float top_speed_kmh);
 
 class DrivingHud final : public engine::UiOverlay {
  public:

@@ -8,6 +8,7 @@
 #include "game/vehicles/Lifter.h"
 #include "game/vehicles/Player.h"
 #include "platform/vehicle/VehicleController.h"
+#include "platform/vehicle/dynamics/VehicleDynamics.h"
 
 namespace game {
 namespace {
@@ -70,6 +71,7 @@ DriveHudState level_hud_state(engine::Engine& e) {
   // What the vehicle's own drivetrain reports: its gear (held in N while
   // parked) and engine speed, not guesses from how fast the body moves.
   s.speed_kmh = std::fabs(vc->speed_kmh());
+  if (const auto* d = vc->dynamics()) s.top_speed_kmh = d->tuning().top_speed_kmh;
   s.gear = vc->gear();
   s.rpm01 = vc->rpm01();
   engine::Vec3 p = v->transform().position();

@@ -637,6 +637,34 @@ TEST_F(Controls, TiltFollowsTheSensorOrTheMouseFromTheCalibratedCentre) {
   EXPECT_NEAR(step(InputMode::Tilt, {mouse_motion(400 - 80, 300)}).steer, -0.25f, 1e-4);
 }
 
+// ---------------------------------------------------------------- speed dial
+
+TEST(SpeedDial, EachVehicleHasAFixedRangeTheNeedleStopsAtAndLabelsThatDoNotCrowd) {
+  struct Case {
+    float top_speed;
+    int max, label_step;
+  } cases[] = {
+      {45, 60, 20},  // dump truck, trailer truck
+      {25, 40, 20},  // wheel loader
+      {0, 60, 20},   // unknown
+      {std::nanf(""), 60, 20},
+      {190, 200, 40},
+      {5000, 1020, 180},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.top_speed);
+    game::DialScale d = game::dial_scale(c.top_speed);
+    EXPECT_EQ(d.max_kmh, c.max);
+    EXPECT_EQ(d.label_step, c.label_step);
+    EXPECT_LE(d.max_kmh / d.label_step + 1, 7) << "at most seven numbers round the dial";
+  }
+  game::DialScale truck = game::dial_scale(45);
+  EXPECT_FLOAT_EQ(truck.fraction(30), 0.5f);
+  EXPECT_FLOAT_EQ(truck.fraction(-30), 0.5f);
+  EXPECT_FLOAT_EQ(truck.fraction(349), 1) << "falling off the world: pinned at the end, the range stays";
+  EXPECT_FLOAT_EQ(truck.fraction(std::nanf("")), 0);
+}
+
 // ---------------------------------------------------------------- drawing
 
 struct Rgb {
