@@ -241,11 +241,18 @@ void VehicleController::on_destroy() {
 }
 
 VehicleController* driven_vehicle(engine::Engine& e) {
+  VehicleController* held = nullptr;
   for (engine::GameObject* o : e.world().objects_in_order()) {
     auto* vc = o->get_component<VehicleController>();
-    if (vc && vc->enabled() && o->active_in_hierarchy()) return vc;
+    if (!vc || !vc->enabled() || !o->active_in_hierarchy()) continue;
+    // A vehicle the level holds still (kinematic) while another takes over is
+    // not the one the player drives; it stays the driven one only while no
+    // other vehicle can be.
+    auto* rb = o->get_component<engine::RigidBody>();
+    if (!rb || !rb->is_kinematic()) return vc;
+    if (!held) held = vc;
   }
-  return nullptr;
+  return held;
 }
 
 void register_vehicle_types(engine::TypeRegistry& registry) {

@@ -116,8 +116,9 @@ class VehicleController : public engine::Component {
 void register_vehicle_types(engine::TypeRegistry& registry);
 
 // The vehicle being driven: the controller of the first active object whose
-// VehicleController is on, or nullptr. The camera, the HUD and the player's input
-// all follow this one.
+// VehicleController is on and whose body is not held kinematic, else the first
+// held one (a truck frozen while the loader comes), or nullptr. The camera, the
+// HUD and the player's input all follow this one.
 VehicleController* driven_vehicle(engine::Engine& engine);
 
 }  // namespace platform::vehicle

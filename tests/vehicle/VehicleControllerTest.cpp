@@ -164,3 +164,21 @@ TEST(VehicleControllerDeterminism, SameInputLogGivesTheSameDrive) {
 }
 
 }  // namespace
+
+// The level holds the truck kinematic while the loader takes over: the player's
+// input and the camera go to the loader, and back to the truck once it is let go.
+TEST_F(VehicleControllerTest, DrivenVehicleSkipsOneTheLevelHoldsStill) {
+  ObjectRef truck = add_truck({0, 0, 0});
+  ObjectRef loader = add_truck({20, 0, 0}, "wheel_loader");
+  live();
+  frames(2);
+  using platform::vehicle::driven_vehicle;
+  EXPECT_EQ(driven_vehicle(e), vc(truck));
+  truck.get()->get_component<RigidBody>()->set_kinematic(true);
+  EXPECT_EQ(driven_vehicle(e), vc(loader));
+  loader.get()->set_active(false);
+  EXPECT_EQ(driven_vehicle(e), vc(truck)) << "held still, but the only one there is";
+  truck.get()->get_component<RigidBody>()->set_kinematic(false);
+  loader.get()->set_active(true);
+  EXPECT_EQ(driven_vehicle(e), vc(truck));
+}
