@@ -15,6 +15,7 @@
 #include "engine/scene/SceneManager.h"
 #include "platform/vehicle/BodyPose.h"
 #include "platform/vehicle/ChaseCamera.h"
+#include "platform/vehicle/ClearView.h"
 #include "platform/vehicle/InputModeButton.h"
 #include "platform/vehicle/Recovery.h"
 #include "platform/vehicle/TrailerBody.h"
@@ -261,6 +262,7 @@ void register_vehicle_types(engine::TypeRegistry& registry) {
   registry.add<ChaseCamera>();
   registry.add<Recovery>();
   registry.add<InputModeButton>();
+  registry.add<ClearView>();
 }
 
 }  // namespace platform::vehicle
