@@ -1,4 +1,5 @@
 # Front door: make run | make test | make build | make deps | make bench | make test-sanitize | make fuzz
+#             make web | make serve-web | make test-web
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
@@ -7,7 +8,7 @@ ARGS ?=
 DEB_PACKAGES := g++ cmake ninja-build pkg-config \
   libbullet-dev libsdl2-dev libsdl2-mixer-dev libepoxy-dev libimgui-dev libstb-dev \
   libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev \
-  fonts-dejavu-core xvfb xauth libgl1-mesa-dri dpkg-dev file
+  fonts-dejavu-core xvfb xauth libgl1-mesa-dri
 
 # The sanitizer run: the whole suite built with ASan and UBSan (CMake preset
 # "sanitize"). Leaks inside system libraries are suppressed, each with its reason
@@ -24,7 +25,17 @@ FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 
-.PHONY: deps deps-fuzz build test run bench clean test-sanitize fuzz
+# The browser build (WebAssembly + WebGL 2) with Debian's emscripten; its libraries are
+# built once from Debian's source packages into WEB_DEPS (tools/web/build-deps.sh).
+# The browser test plays it in Debian's Chromium, driven by puppeteer-core from npm.
+WEB_DIR := build-web
+WEB_DEPS ?= $(CURDIR)/.cache/web-deps
+WEB_PACKAGES := emscripten dpkg-dev tcl cmake ninja-build fonts-dejavu-core chromium
+# Debian's emscripten looks for its JavaScript tools among Debian's node modules.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+WEB_PORT ?= 8080
+
+.PHONY: deps deps-fuzz deps-web build test run bench clean test-sanitize fuzz web serve-web test-web
 
 # $(call install_missing,PACKAGES): apt-get install those not yet installed.
 define install_missing
@@ -47,6 +58,11 @@ deps:
 deps-fuzz:
 	$(call install_missing,$(FUZZ_PACKAGES))
 
+# emscripten, the tools that unpack and build Debian's sources, and a browser to test in.
+deps-web:
+	$(call install_missing,$(WEB_PACKAGES))
+	$(if $(shell command -v npm),,$(call install_missing,npm))
+
 build:
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
@@ -62,14 +78,6 @@ test-sanitize: deps
 
 run: deps build
 	./$(BUILD_DIR)/sitedrive $(ARGS)
-
-# The stripped game, its data, a .desktop entry and an icon under $(PREFIX).
-install: deps build
-	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
-
-# A .deb of the same tree under /usr (in $(BUILD_DIR)).
-package: deps build
-	cd $(BUILD_DIR) && cpack -G DEB
 
 bench: deps build
 	./$(BUILD_DIR)/bench/sitedrive_bench
@@ -90,5 +98,21 @@ fuzz: deps deps-fuzz
 	  grep -E "stat::number_of_executed_units|cov:" $(FUZZ_DIR)/fuzz_$$t.log | tail -2; \
 	done
 
+web: deps-web
+	JOBS=$(JOBS) tools/web/build-deps.sh $(WEB_DEPS)
+	$(WEB_ENV) cmake --preset web -DSITEDRIVE_WEB_DEPS=$(WEB_DEPS)/prefix
+	$(WEB_ENV) cmake --build --preset web -j $(JOBS) --target sitedrive
+	@echo "web: $(WEB_DIR)/index.html with index.js, index.wasm and index.data; play it with make serve-web"
+
+serve-web: web
+	@echo "serve-web: open http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
+
+# The engine's, the vehicles' and the game's unit tests under node, then the game in Chromium.
+test-web: web
+	$(WEB_ENV) cmake --build --preset web -j $(JOBS) --target test_engine test_vehicle test_game
+	cd $(WEB_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && node play.mjs $(CURDIR)/$(WEB_DIR)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WEB_DIR)

@@ -30,5 +30,12 @@ function(sd_test name dir)
     SITEDRIVE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SITEDRIVE_BINARY="$<TARGET_FILE:sitedrive>")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+  if(EMSCRIPTEN)
+    # Under node the tests read the source tree's scenes and fixtures from the real disk,
+    # and run in the source tree: the game's data folder in the browser is its own package.
+    target_link_options(${name} PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}" PROPERTIES LABELS ${name})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+  endif()
 endfunction()

@@ -7,6 +7,10 @@ if(NOT EXISTS "${web}/.headers.done")
   message(FATAL_ERROR "web libraries missing in ${web}: run tools/web/build-deps.sh (make web does)")
 endif()
 
+# Scene and scenario errors are C++ exceptions caught by the loaders: keep them catchable.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
 function(sd_web_lib name)
   add_library(${name} INTERFACE IMPORTED GLOBAL)
   cmake_parse_arguments(ARG "" "" "INCLUDES;LIBS;OPTIONS" ${ARGN})
@@ -22,7 +26,7 @@ sd_web_lib(PkgConfig::BULLET INCLUDES "${web}/include/bullet"
   LIBS "${web}/lib/libBulletDynamics.a;${web}/lib/libBulletCollision.a;${web}/lib/libLinearMath.a")
 sd_web_lib(PkgConfig::SDL2 INCLUDES "${web}/include;${web}/include/SDL2" LIBS "${web}/lib/libSDL2.a")
 sd_web_lib(PkgConfig::SDL2_MIXER INCLUDES "${web}/include/SDL2" LIBS "${web}/lib/libSDL2_mixer.a")
-sd_web_lib(PkgConfig::STB INCLUDES "${web}/include/stb")
+sd_web_lib(PkgConfig::STB INCLUDES "${web}/include/stb" LIBS "${web}/lib/libstb.a")
 # WebGL 2 is GLES 3.0; there is no epoxy: the GL headers come with emscripten.
 sd_web_lib(PkgConfig::EPOXY OPTIONS "-sUSE_WEBGL2=1" LIBS "-sMAX_WEBGL_VERSION=2;-sMIN_WEBGL_VERSION=2")
 

@@ -1,15 +1,7 @@
 #include "platform/Browser.h"
 
 #include "engine/core/Log.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-
-extern char** environ;
+#include "platform/host/BrowserLaunch.h"
 
 namespace platform {
 namespace {
@@ -61,43 +53,17 @@ bool Browser::open(std::string_view address) {
   }
   std::string url(address);
   if (mode_ == Mode::Open) {
-    char* argv[] = {launcher_.data(), url.data(), nullptr};
-    // The browser must not inherit the game's blocked or ignored signals.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int err = posix_spawnp(&pid, launcher_.c_str(), nullptr, &attr, argv, environ);
-    posix_spawnattr_destroy(&attr);
-    if (err != 0) {
-      engine::log_warn("cannot open " + url + ": starting " + launcher_ + " failed: " + std::strerror(err));
+    std::string error;
+    if (!host::launch_browser(launcher_, url, children_, &error)) {
+      engine::log_warn("cannot open " + url + ": " + error);
       return false;
     }
-    children_.push_back(pid);
   }
   opened_.push_back(url);
   if (listener_) listener_(opened_.back());
   return true;
 }
 
-void Browser::reap() {
-  for (size_t n = 0; n < children_.size();) {
-    int status = 0;
-    const pid_t r = waitpid(children_[n], &status, WNOHANG);
-    // r == 0: still running. ECHILD: someone else reaped it (SIGCHLD ignored or
-    // a handler that waits for all children).
-    if (r == children_[n] || (r < 0 && errno == ECHILD)) {
-      children_[n] = children_.back();
-      children_.pop_back();
-    } else {
-      ++n;
-    }
-  }
-}
+void Browser::reap() { host::reap_browsers(children_); }
 
 }  // namespace platform

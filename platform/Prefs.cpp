@@ -1,6 +1,7 @@
 #include "platform/Prefs.h"
 
 #include "engine/core/Log.h"
+#include "platform/host/StoreSync.h"
 
 #include <sqlite3.h>
 #include <pwd.h>
@@ -479,7 +480,10 @@ bool Prefs::write_rows(const std::vector<std::string>& keys) {
     }
   }
   if (rc == SQLITE_OK && batch) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK) return true;
+  if (rc == SQLITE_OK) {
+    host::store_committed();
+    return true;
+  }
   const std::string reason = one_line(sqlite3_errmsg(db_));
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   report_unwritable(reason);

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "DrivingBridge.h"
 #include "GameSession.h"
 #include "ScenarioHostImpl.h"
+#include "host/PageStatus.h"
 #include "engine/app/WindowedRunner.h"
+#include "engine/app/host/Host.h"
 #include "engine/scene/Binding.h"
 #include "engine/scene/SceneManager.h"
 #include "game/frontend/LevelSelection.h"
@@ -46,9 +49,6 @@ engine::WindowConfig window_config(const Options& o, GameSession& s) {
   c.fullscreen = o.fullscreen;
   c.asset_dir = s.asset_dir();
   c.fixed_frame_time = !o.screenshot.empty() || !o.scenario.empty();
-  std::string warning;
-  c.graphics = engine::read_graphics_config(engine::default_graphics_config_path(), &warning);
-  if (!warning.empty()) std::fprintf(stderr, "sitedrive: graphics settings: %s\n", warning.c_str());
   return c;
 }
 
@@ -72,14 +72,23 @@ int run_windowed(const Options& o, const std::string& data_dir) {
   so.prefs_path = o.prefs;
   so.prefs_given = !o.prefs.empty();
   so.headless = false;
-  GameSession session(so);
+  // On the heap and shared with the frame loop: in a browser the loop runs on after
+  // this function (and main) returned.
+  struct WindowedGame {
+    explicit WindowedGame(const SessionOptions& so)
+        : session(so), overlays(session), window(session.engine(), game_hooks(session, overlays)) {}
+    GameSession session;
+    GameOverlays overlays;
+    engine::WindowedRunner window;
+  };
+  auto game = std::make_shared<WindowedGame>(so);
+  GameSession& session = game->session;
   if (std::string why = session.prefs_refusal(); !why.empty()) {
     std::fprintf(stderr, "sitedrive: %s\n", why.c_str());
     return 2;
   }
   engine::Engine& e = session.engine();
-  GameOverlays overlays(session);
-  engine::WindowedRunner window(e, game_hooks(session, overlays));
+  engine::WindowedRunner& window = game->window;
   std::string err;
   if (!window.open(window_config(o, session), &err)) {
     std::fprintf(stderr, "sitedrive: %s\n", err.c_str());
@@ -111,8 +120,8 @@ int run_windowed(const Options& o, const std::string& data_dir) {
     std::printf("sitedrive: saved %s after %d frames\n", o.screenshot.c_str(), frames);
     return 0;
   }
-  while (window.frame()) {
-  }
+  expose_status_to_page(session);
+  engine::host::run_main_loop([game] { return game->window.frame(); });
   return 0;
 }
 
@@ -135,8 +144,6 @@ std::pair<engine::ScenarioResult, std::string> run_scenario_windowed(GameSession
   const engine::PresentStats& p = window.present_stats();
   std::printf("sitedrive: presented %ld frames; longest interval between two %.3f s\n", p.frames,
               p.longest_interval_s);
-  if (std::string passes = window.pass_times(); !passes.empty())
-    std::printf("sitedrive: pass times at the end: %s\n", passes.c_str());
   return {result, runner.report_json(result)};
 }
 

@@ -463,12 +463,16 @@ TEST_F(SceneManagerTest, FailedLoadLeavesNothingOfItAndGoodLoadReplacesTheScene)
   keeper.get()->dont_destroy_on_load();
   size_t count = e.world().object_count();
 
+#ifndef __EMSCRIPTEN__  // under node the program cannot capture its own stderr
   testing::internal::CaptureStderr();
+#endif
   e.scenes().load(2);  // Broken
   e.frame(1.0 / 60);
+#ifndef __EMSCRIPTEN__
   std::string logged = testing::internal::GetCapturedStderr();
   EXPECT_NE(logged.find("Broken.json: at /objects/1/components/0/panel: reference \"/Half/Missing\""), std::string::npos)
       << logged;
+#endif
   // Back on the first scene, read afresh (the old one may stand in a loading state).
   EXPECT_EQ(e.scenes().active_name(), "Good");
   EXPECT_EQ(e.scenes().loads(), 2);

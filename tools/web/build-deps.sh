@@ -80,11 +80,13 @@ fi
 
 if ! stamp sqlite3; then
   dir=$(fetch_source sqlite3)
-  # The amalgamation is generated on the host (it needs tclsh), then compiled for the web.
+  # The amalgamation is generated on the host (it needs tclsh), then compiled for the web,
+  # without the write-ahead log: a browser has no shared memory for it, so the store keeps
+  # its rollback journal there.
   if [ ! -f "$dir/sqlite3.c" ]; then
     (cd "$dir" && ./configure >/dev/null && make sqlite3.c >/dev/null)
   fi
-  emcc -O2 -c "$dir/sqlite3.c" -o "$cache/sqlite3.o" -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=0
+  emcc -O2 -c "$dir/sqlite3.c" -o "$cache/sqlite3.o" -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_WAL
   emar rcs "$prefix/lib/libsqlite3.a" "$cache/sqlite3.o"
   cp "$dir/sqlite3.h" "$prefix/include/"
   done_stamp sqlite3
@@ -109,6 +111,11 @@ fi
 if ! stamp headers; then
   cp -r /usr/include/nlohmann "$prefix/include/"
   mkdir -p "$prefix/include/stb" && cp /usr/include/stb/stb_image.h /usr/include/stb/stb_image_write.h "$prefix/include/stb/"
+  # The desktop links Debian's libstb; the web gets the same two parts compiled here.
+  printf '#define STB_IMAGE_IMPLEMENTATION\n#include "stb_image.h"\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include "stb_image_write.h"\n' \
+    > "$cache/stb_impl.c"
+  emcc -O2 -c "$cache/stb_impl.c" -I"$prefix/include/stb" -o "$cache/stb_impl.o"
+  emar rcs "$prefix/lib/libstb.a" "$cache/stb_impl.o"
   done_stamp headers
 fi
 echo "web deps: all in $prefix"

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/MapView.h"
+#include "engine/render/gl/GlApi.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/imgui/MapDrawing.h"
 
@@ -20,11 +21,8 @@ namespace {
 
 UiRenderer* g_current = nullptr;
 
-#if defined(__ANDROID__)
-constexpr const char* kGlslVersion = "#version 300 es";
-#else
-constexpr const char* kGlslVersion = "#version 330 core";
-#endif
+// ImGui's shaders in the dialect of the context (GLES 3 on phones and in browsers).
+const char* glsl_version() { return gl::is_desktop_gl() ? "#version 330 core" : "#version 300 es"; }
 
 // A control that cannot be used: greyer and fainter.
 Color dimmed(Color c) {
@@ -97,7 +95,7 @@ bool UiRenderer::init(SDL_Window* window, void* gl_context, const std::string& a
     context_ = nullptr;
     return false;
   }
-  if (!ImGui_ImplOpenGL3_Init(kGlslVersion)) {
+  if (!ImGui_ImplOpenGL3_Init(glsl_version())) {
     log_error("UI: the ImGui OpenGL 3 backend did not start");
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(context_);

@@ -70,31 +70,7 @@ OnScreenControls::OnScreenControls(engine::Engine& e)
 OnScreenControls::OnScreenControls(DrivenMode driven_mode, Drive drive)
     : driven_mode_(std::move(driven_mode)), drive_(std::move(drive)) {}
 
-OnScreenControls::~OnScreenControls() { close_sensor(); }
-
-void OnScreenControls::close_sensor() {
-  if (sensor_) SDL_SensorClose(sensor_);
-  sensor_ = nullptr;
-  if (sensor_subsystem_) SDL_QuitSubSystem(SDL_INIT_SENSOR);
-  sensor_subsystem_ = false;
-  sensor_tried_ = false;
-}
-
-std::optional<std::array<float, 3>> OnScreenControls::read_accelerometer() {
-  if (!sensor_tried_) {
-    sensor_tried_ = true;
-    if (SDL_WasInit(SDL_INIT_SENSOR) == 0) sensor_subsystem_ = SDL_InitSubSystem(SDL_INIT_SENSOR) == 0;
-    if (SDL_WasInit(SDL_INIT_SENSOR) != 0) {
-      for (int i = 0; i < SDL_NumSensors() && !sensor_; ++i)
-        if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) sensor_ = SDL_SensorOpen(i);
-    }
-    if (!sensor_) log_info("no accelerometer: tilt steering follows the mouse");
-  }
-  if (!sensor_) return std::nullopt;
-  std::array<float, 3> v{};
-  if (SDL_SensorGetData(sensor_, v.data(), 3) != 0) return std::nullopt;
-  return v;
-}
+OnScreenControls::~OnScreenControls() = default;
 
 void OnScreenControls::read_input(const engine::OverlayInput& input) {
   // Gas and brake pedal apart first, so that each source presses them as its own.
@@ -140,7 +116,7 @@ void OnScreenControls::draw(UiRenderer& ui, int w, int h) {
   }
   ImVec2 d = display_size(w, h);
   std::optional<std::array<float, 3>> accel;
-  if (*mode == InputMode::Tilt) accel = read_accelerometer();
+  if (*mode == InputMode::Tilt) accel = accelerometer_.read();
   touch_ = controls_.update(ui.input(), *mode, d.x, d.y, ImGui::GetIO().DeltaTime, accel);
   const UiDrawKit& kit = ui.kit();
   switch (*mode) {

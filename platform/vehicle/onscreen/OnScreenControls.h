@@ -21,6 +21,7 @@
 
 #include "engine/ui/imgui/UiOverlay.h"
 #include "platform/vehicle/onscreen/TouchControls.h"
+#include "platform/vehicle/onscreen/host/Accelerometer.h"
 
 namespace engine {
 class Engine;
@@ -47,7 +48,7 @@ class OnScreenControls final : public engine::UiOverlay {
   void draw(engine::UiRenderer& ui, int window_w, int window_h) override;
   bool live() const override { return drawn_; }
   bool covers(float x, float y) const override;
-  void release() override { close_sensor(); }
+  void release() override { accelerometer_.close(); }
 
   // While `hidden` says so the controls are neither drawn nor pressed (a panel
   // of the game lies over the screen).
@@ -58,8 +59,6 @@ class OnScreenControls final : public engine::UiOverlay {
   const DriveInput& touch_input() const { return touch_; }
 
  private:
-  std::optional<std::array<float, 3>> read_accelerometer();
-  void close_sensor();
   void draw_pedals_and_buttons(const engine::UiDrawKit& kit);
   void draw_wheel(const engine::UiDrawKit& kit);
   void draw_stick(const engine::UiDrawKit& kit);
@@ -73,9 +72,7 @@ class OnScreenControls final : public engine::UiOverlay {
   bool drawn_ = false;
   uint64_t drawn_frame_ = 0;
   const engine::UiInput* input_ = nullptr;
-  SDL_Sensor* sensor_ = nullptr;
-  bool sensor_tried_ = false;
-  bool sensor_subsystem_ = false;
+  Accelerometer accelerometer_;
 };
 
 }  // namespace platform::vehicle
