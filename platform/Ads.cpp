@@ -19,20 +19,28 @@ void AdService::request_banner() {
 }
 
 void HouseAds::on_interstitial() {
-  if (queued_++ == 0) countdown_ = countdown_seconds;
+  // Frame steps like 1/60 do not add up exactly; within a microsecond is on time.
+  constexpr double kSlack = 1e-6;
+  if (showing_ || played_ + kSlack < first_ad_after_seconds) return;
+  if (last_shown_at_ >= 0 && played_ - last_shown_at_ + kSlack < seconds_between_ads) return;
+  showing_ = true;
+  countdown_ = countdown_seconds;
+  last_shown_at_ = played_;
+  ++shown_;
 }
 
 void HouseAds::tick(double real_seconds) {
-  if (!showing() || !std::isfinite(real_seconds) || real_seconds <= 0.0) return;
+  if (!std::isfinite(real_seconds) || real_seconds <= 0.0) return;
+  played_ += real_seconds;
+  if (!showing()) return;
   countdown_ -= real_seconds;
-  // Frame steps like 1/60 do not add up exactly; within a microsecond is done.
   if (countdown_ < 1e-6) countdown_ = 0.0;
 }
 
 void HouseAds::close() {
   if (!can_close()) return;
-  --queued_;
-  countdown_ = queued_ > 0 ? countdown_seconds : 0.0;
+  showing_ = false;
+  countdown_ = 0.0;
 }
 
 }  // namespace platform

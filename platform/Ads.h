@@ -48,31 +48,40 @@ class RecordingAds final : public AdService {
   bool present() const override { return true; }
 };
 
-// Desktop house ads: each interstitial request queues a full-screen ad that the
+// Desktop house ads: an interstitial request shows a full-screen ad that the
 // windowed runtime draws while showing() is true. It can be closed once the
 // count-down of real time (not game time, which may be paused) has run out.
-// Banners are counted but not drawn.
+// Like real advertising services it caps how often one shows: none in the first
+// minute of play and at most one per three minutes; a request while one shows,
+// or inside the cap, shows nothing. Every request is still counted (and heard by
+// the listener). Banners are counted but not drawn.
 class HouseAds final : public AdService {
  public:
   static constexpr double countdown_seconds = 3.0;
+  static constexpr double first_ad_after_seconds = 60.0;
+  static constexpr double seconds_between_ads = 180.0;
 
   bool present() const override { return true; }
 
-  bool showing() const { return queued_ > 0; }
-  int waiting() const { return queued_ > 0 ? queued_ - 1 : 0; }  // queued behind the one on screen
+  bool showing() const { return showing_; }
   double countdown_left() const { return showing() ? countdown_ : 0.0; }
+  // Real time passes: the play clock of the cap, and the count-down of an ad on screen.
   void tick(double real_seconds);
   bool can_close() const { return showing() && countdown_ <= 0.0; }
-  // Closes the ad on screen once it can be closed (early clicks are ignored);
-  // the next queued ad then starts its own count-down.
+  // Closes the ad on screen once it can be closed (early clicks are ignored).
   void close();
+  // Ads shown so far (requests() counts every request).
+  int shown() const { return shown_; }
 
  protected:
   void on_interstitial() override;
 
  private:
-  int queued_ = 0;
+  bool showing_ = false;
   double countdown_ = 0.0;
+  double played_ = 0.0;            // real seconds ticked since the start
+  double last_shown_at_ = -1.0;    // play time of the last ad shown; < 0: none yet
+  int shown_ = 0;
 };
 
 }  // namespace platform

@@ -748,7 +748,10 @@ class UiWindow : public UiScene {
     glClear(GL_COLOR_BUFFER_BIT);
     hud_state = state ? *state : DriveHudState{};
     driving = state != nullptr;
-    if (show_ad && !ads.showing()) ads.request_interstitial();
+    if (show_ad && !ads.showing()) {
+      ads.tick(platform::HouseAds::first_ad_after_seconds);  // past the first minute of play
+      ads.request_interstitial();
+    }
     if (show_ad && ad_can_close) ad.tick(platform::HouseAds::countdown_seconds);
     ui.begin_frame();
     ui.draw_scene_ui(e, kW, kH);

@@ -29,6 +29,7 @@ TEST(Ads, AbsentServiceSkipsRequestsAndRecorderCountsThem) {
 
 TEST(HouseAds, CountdownRunsOnRealTimeFramesBeforeTheAdCanBeClosed) {
   HouseAds ads;
+  ads.tick(HouseAds::first_ad_after_seconds);  // past the first minute of play
   std::vector<std::string> events;
   ads.set_listener([&](const char* kind) { events.emplace_back(kind); });
   EXPECT_FALSE(ads.showing());
@@ -55,23 +56,40 @@ TEST(HouseAds, CountdownRunsOnRealTimeFramesBeforeTheAdCanBeClosed) {
   EXPECT_EQ(events, (std::vector<std::string>{"banner", "interstitial"}));
 }
 
-TEST(HouseAds, RequestsWhileShowingQueueWithTheirOwnCountdown) {
+TEST(HouseAds, AtMostOneAdPerThreeMinutesOfPlayAndNoneInTheFirstMinuteButEveryRequestCounts) {
   HouseAds ads;
-  ads.request_interstitial();
-  ads.tick(2.0);
-  ads.request_interstitial();
-  ads.request_interstitial();
-  EXPECT_EQ(ads.waiting(), 2);
-  EXPECT_NEAR(ads.countdown_left(), 1.0, 1e-9);  // a new request does not restart the one on screen
-  for (int shown = 0; shown < 3; ++shown) {
-    ASSERT_TRUE(ads.showing()) << shown;
-    ads.tick(10.0);
-    ads.close();
-    if (ads.showing()) {
-      EXPECT_EQ(ads.countdown_left(), HouseAds::countdown_seconds);
+  int heard = 0;
+  ads.set_listener([&](const char*) { ++heard; });
+  // Each request at a moment of play (seconds since the start): whether an ad shows.
+  struct Request {
+    double at;
+    bool shows;
+  } requests[] = {
+      {0, false},     // the first pause of the game
+      {59, false},    // still the first minute
+      {60, true},     // the first ad
+      {61, false},    // while it shows (it is closed at 64)
+      {120, false},   // a minute after it
+      {239.5, false}, // just short of three minutes after it
+      {240, true},    // three minutes after it
+      {300, false},
+      {600, true},
+  };
+  double now = 0;
+  int shown = 0;
+  for (const Request& r : requests) {
+    SCOPED_TRACE(r.at);
+    for (; now + 1e-9 < r.at; now += 1.0 / 60) {
+      ads.tick(1.0 / 60);
+      if (ads.can_close()) ads.close();
+      if (now > 64 && now < 65) EXPECT_FALSE(ads.showing()) << "the first was closed once it could be";
     }
+    bool was_showing = ads.showing();
+    ads.request_interstitial();
+    EXPECT_EQ(ads.showing() && !was_showing, r.shows);
+    if (r.shows) ++shown;
   }
-  EXPECT_FALSE(ads.showing());
-  EXPECT_EQ(ads.waiting(), 0);
-  EXPECT_EQ(ads.interstitials(), 3);
+  EXPECT_EQ(ads.interstitials(), 9) << "every request counts";
+  EXPECT_EQ(heard, 9);
+  EXPECT_EQ(ads.shown(), shown);
 }
