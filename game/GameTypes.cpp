@@ -7,6 +7,7 @@
 #include "game/level/FollowActive.h"
 #include "game/level/GamePlay.h"
 #include "game/level/ShowHide.h"
+#include "game/level/SoundButton.h"
 #include "game/props/Arrow.h"
 #include "game/props/OffsetScript.h"
 #include "game/props/camerarotator.h"
@@ -27,6 +28,7 @@ void register_game_types(engine::TypeRegistry& registry) {
   registry.add<DontDestroyMusic>();
   registry.add<GamePlay>();
   registry.add<ShowHide>();
+  registry.add<SoundButton>();
   registry.add<FollowActive>();
   registry.add<Lifter>();
   registry.add<Player>();
