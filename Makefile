@@ -8,7 +8,7 @@ ARGS ?=
 DEB_PACKAGES := g++ cmake ninja-build pkg-config \
   libbullet-dev libsdl2-dev libsdl2-mixer-dev libepoxy-dev libimgui-dev libstb-dev \
   libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev \
-  fonts-dejavu-core xvfb xauth libgl1-mesa-dri
+  fonts-dejavu-core xvfb xauth libgl1-mesa-dri dpkg-dev file
 
 # The sanitizer run: the whole suite built with ASan and UBSan (CMake preset
 # "sanitize"). Leaks inside system libraries are suppressed, each with its reason
@@ -78,6 +78,14 @@ test-sanitize: deps
 
 run: deps build
 	./$(BUILD_DIR)/sitedrive $(ARGS)
+
+# The stripped game, its data, a .desktop entry and an icon under $(PREFIX).
+install: deps build
+	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
+
+# A .deb of the same tree under /usr (in $(BUILD_DIR)).
+package: deps build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 bench: deps build
 	./$(BUILD_DIR)/bench/sitedrive_bench

@@ -23,12 +23,15 @@ std::string find_data_dir(const char* argv0) {
     return fs::is_directory(p / "scenes", ec);
   };
   if (const char* env = std::getenv("SITEDRIVE_DATA_DIR"); env && *env && has_data(env)) return env;
-#ifdef SITEDRIVE_DATA_DIR
-  if (has_data(SITEDRIVE_DATA_DIR)) return SITEDRIVE_DATA_DIR;
-#endif
   std::error_code ec;
   fs::path exe = fs::canonical("/proc/self/exe", ec);
   if (ec && argv0) exe = fs::absolute(argv0, ec);
+  // An installed game: <prefix>/bin/sitedrive beside <prefix>/share/sitedrive.
+  if (fs::path installed = exe.parent_path().parent_path() / "share" / "sitedrive"; has_data(installed))
+    return installed.string();
+#ifdef SITEDRIVE_DATA_DIR
+  if (has_data(SITEDRIVE_DATA_DIR)) return SITEDRIVE_DATA_DIR;
+#endif
   for (fs::path p = exe.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path())
     if (has_data(p)) return p.string();
   return ".";

@@ -49,6 +49,9 @@ engine::WindowConfig window_config(const Options& o, GameSession& s) {
   c.fullscreen = o.fullscreen;
   c.asset_dir = s.asset_dir();
   c.fixed_frame_time = !o.screenshot.empty() || !o.scenario.empty();
+  std::string warning;
+  c.graphics = engine::read_graphics_config(engine::default_graphics_config_path(), &warning);
+  if (!warning.empty()) std::fprintf(stderr, "sitedrive: graphics settings: %s\n", warning.c_str());
   return c;
 }
 
@@ -144,6 +147,8 @@ std::pair<engine::ScenarioResult, std::string> run_scenario_windowed(GameSession
   const engine::PresentStats& p = window.present_stats();
   std::printf("sitedrive: presented %ld frames; longest interval between two %.3f s\n", p.frames,
               p.longest_interval_s);
+  if (std::string passes = window.pass_times(); !passes.empty())
+    std::printf("sitedrive: pass times at the end: %s\n", passes.c_str());
   return {result, runner.report_json(result)};
 }
 

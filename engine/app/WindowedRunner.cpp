@@ -22,6 +22,8 @@
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/GlTextureCache.h"
+#include "engine/render/gl/GpuPassTimer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/imgui/UiRenderer.h"
 
@@ -65,6 +67,10 @@ struct WindowedRunner::Impl {
   // the world again every frame (software GL burns many cores on it).
   GLuint scene_fbo = 0, scene_colour = 0, scene_depth = 0;
   int fbo_w = 0, fbo_h = 0;
+  int scene_w = 0, scene_h = 0;  // the world's picture: the window scaled by the resolution scale
+  GraphicsConfig graphics;
+  double slow_for_s = 0;  // driving below the low-end threshold for this long
+  bool low_end_taken = false;
   double last_input_time = 0;
   double last_scene_render = -1;
   bool input_this_frame = false;
@@ -138,6 +144,8 @@ struct WindowedRunner::Impl {
       return false;
     }
     vsync = SDL_GL_SetSwapInterval(1) == 0;
+    graphics = c.graphics;
+    apply_graphics(graphics, renderer.settings());
     if (!renderer.init(c.asset_dir, error)) return false;
     if (!ui.init(window, gl, c.asset_dir)) {
       *error = "cannot start the user interface";
@@ -327,10 +335,14 @@ struct WindowedRunner::Impl {
   }
 
   bool ensure_target(int w, int h) {
-    if (fbo && fbo_w == w && fbo_h == h) return true;
-    bool ok = build_target(fbo, colour_rb, depth_rb, w, h) && build_target(scene_fbo, scene_colour, scene_depth, w, h);
+    int sw = std::max(1, static_cast<int>(std::lround(w * graphics.resolution_scale)));
+    int sh = std::max(1, static_cast<int>(std::lround(h * graphics.resolution_scale)));
+    if (fbo && fbo_w == w && fbo_h == h && scene_w == sw && scene_h == sh) return true;
+    bool ok = build_target(fbo, colour_rb, depth_rb, w, h) && build_target(scene_fbo, scene_colour, scene_depth, sw, sh);
     fbo_w = w;
     fbo_h = h;
+    scene_w = sw;
+    scene_h = sh;
     last_scene_render = -1;
     if (!ok) log_once(LogLevel::Warn, "offscreen-target", "off-screen frame target unavailable; drawing to the window");
     return ok;
@@ -344,35 +356,53 @@ struct WindowedRunner::Impl {
            config.fixed_frame_time;
   }
 
+  bool standing_still() const { return engine.time().time_scale == 0 || !driving; }
+
   void draw() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
     if (w <= 0 || h <= 0) return;
     bool offscreen = ensure_target(w, h);
     double now = now_seconds();
+    GpuPassTimer& timer = renderer.pass_timer();
     if (!offscreen) {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       glViewport(0, 0, w, h);
       renderer.render(engine, w, h);
     } else {
-      if (world_needs_drawing(now)) {
-        glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+      bool redraw = world_needs_drawing(now);
+      bool full_size = scene_w == w && scene_h == h;
+      if (redraw && full_size && !standing_still()) {
+        // A moving game draws the world straight into the frame: one full-screen
+        // copy less. The kept picture is stale from here on.
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(0, 0, w, h);
         renderer.render(engine, w, h);
-        last_scene_render = now;
+        last_scene_render = -1;
+      } else {
+        if (redraw) {
+          glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+          glViewport(0, 0, scene_w, scene_h);
+          renderer.render(engine, scene_w, scene_h);
+          last_scene_render = now;
+        }
+        timer.begin(GpuPass::WorldCopy);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        glBlitFramebuffer(0, 0, scene_w, scene_h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, full_size ? GL_NEAREST : GL_LINEAR);
+        timer.end();
       }
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_fbo);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
-      glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       glBindFramebuffer(GL_FRAMEBUFFER, fbo);
       glViewport(0, 0, w, h);
     }
+    timer.begin(GpuPass::Ui);
     ui.begin_frame();
     ui.draw_scene_ui(engine, w, h);
     ui.draw_overlays(w, h);
     driving = std::any_of(hooks.overlays.begin(), hooks.overlays.end(), [](const UiOverlay* o) { return o->live(); });
     if (overlay) draw_overlay();
     ui.end_frame();
+    timer.end();
     if (!pending_screenshot.empty()) {
       screenshot_saved = renderer.save_png(pending_screenshot, w, h, offscreen ? fbo : 0);
       if (screenshot_saved) log_info("screenshot saved to " + pending_screenshot);
@@ -380,27 +410,68 @@ struct WindowedRunner::Impl {
       pending_screenshot.clear();
     }
     if (offscreen) {
+      timer.begin(GpuPass::ToWindow);
       glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
       glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      timer.end();
     }
     SDL_GL_SwapWindow(window);
+    timer.end_frame();
     count_present();
   }
 
+  // What a frame costs and where, for F3. Times between frames are wall-clock
+  // intervals between swaps; pass times are what the GPU (or the software
+  // rasteriser) spent on each pass.
   void draw_overlay() {
     const RenderStats& s = renderer.stats();
+    const GpuPassTimer& t = renderer.pass_timer();
     PhysicsWorld* p = PhysicsWorld::of(engine);
     ImGui::SetNextWindowPos(ImVec2(8, 8));
     ImGui::SetNextWindowBgAlpha(0.6f);
     ImGui::Begin("##overlay", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs);
-    ImGui::Text("frame %.2f ms (%s)", frame_ms, vsync ? "vsync" : "60 fps cap");
-    ImGui::Text("draw calls %d, triangles %d, render cpu %.2f ms", s.draw_calls, s.triangles, s.cpu_ms);
-    ImGui::Text("physics step %.3f ms", p ? p->step_time_ms() : 0.0);
+    double mean = presented.mean_interval_s;
+    ImGui::Text("%.1f fps, %.1f ms between frames (last %.1f ms, %s)", mean > 0 ? 1.0 / mean : 0.0, mean * 1000,
+                presented.last_interval_s * 1000, vsync ? "vsync" : "60 fps cap");
+    ImGui::Text("draw calls %d, triangles %d", s.draw_calls, s.triangles);
+    if (t.available()) {
+      ImGui::Text("passes: shadow %.2f, world %.2f, world copy %.2f, ui %.2f, to window %.2f ms",
+                  t.ms(GpuPass::Shadow), t.ms(GpuPass::World), t.ms(GpuPass::WorldCopy), t.ms(GpuPass::Ui),
+                  t.ms(GpuPass::ToWindow));
+    } else {
+      ImGui::TextUnformatted("passes: no timer queries on this GL");
+    }
+    ImGui::Text("cpu: frame %.2f ms, render calls %.2f ms, physics step %.3f ms", frame_ms, s.cpu_ms,
+                p ? p->step_time_ms() : 0.0);
     ImGui::Text("memory %.1f MB, objects %zu", host::resident_memory_mb(), engine.world().object_count());
+    ImGui::Text("shadows %s, resolution %d%%, textures %s%s", shadow_quality_name(graphics.shadows),
+                static_cast<int>(std::lround(graphics.resolution_scale * 100)),
+                renderer.textures().anisotropy() > 1 ? "anisotropic" : "trilinear",
+                low_end_taken ? " (low-end preset)" : "");
     ImGui::End();
+  }
+
+  // Frames that stay slow while driving switch to the low-end preset, once.
+  void watch_frame_time(double dt) {
+    if (config.fixed_frame_time || !graphics.low_end_auto || low_end_taken) return;
+    if (standing_still() || presented.mean_interval_s < 1.0 / 40) {
+      slow_for_s = 0;
+      return;
+    }
+    slow_for_s += dt;
+    if (slow_for_s < 5.0) return;
+    GraphicsConfig low = low_end_preset();
+    // What the player set lower already stays.
+    if (graphics.shadows == ShadowQuality::Off) low.shadows = ShadowQuality::Off;
+    low.resolution_scale = std::min(low.resolution_scale, graphics.resolution_scale);
+    graphics = low;
+    low_end_taken = true;
+    apply_graphics(graphics, renderer.settings());
+    log_info("frames stay slow (" + std::to_string(static_cast<int>(1.0 / presented.mean_interval_s)) +
+             " fps): switching to the low-end graphics preset");
   }
 
   void pace(double frame_start) {
@@ -433,6 +504,7 @@ struct WindowedRunner::Impl {
     engine.frame(dt);
     draw();
     frame_ms = (now_seconds() - start) * 1000.0;
+    watch_frame_time(dt);
     if (!config.fixed_frame_time) pace(start);
     return !engine.quit_requested();
   }
@@ -445,6 +517,20 @@ bool WindowedRunner::open(const WindowConfig& config, std::string* error) { retu
 bool WindowedRunner::frame() { return impl_->step(); }
 bool WindowedRunner::is_open() const { return impl_->window != nullptr; }
 const PresentStats& WindowedRunner::present_stats() const { return impl_->presented; }
+const GraphicsConfig& WindowedRunner::graphics() const { return impl_->graphics; }
+
+std::string WindowedRunner::pass_times() const {
+  const GpuPassTimer& t = impl_->renderer.pass_timer();
+  if (!t.available()) return "";
+  std::string out;
+  char buf[64];
+  for (int i = 0; i < kGpuPassCount; ++i) {
+    auto p = static_cast<GpuPass>(i);
+    std::snprintf(buf, sizeof buf, "%s%s %.2f ms", i ? ", " : "", gpu_pass_name(p), t.ms(p));
+    out += buf;
+  }
+  return out;
+}
 
 void WindowedRunner::present_only() {
   impl_->events();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/GraphicsConfig.h"
 #include "engine/ui/imgui/UiOverlay.h"
 
 namespace engine {
@@ -34,6 +35,7 @@ struct WindowConfig {
   // Scripted runs (screenshots, scenarios): every frame advances exactly 1/60 s,
   // and focus changes neither pause the game nor mute it.
   bool fixed_frame_time = false;
+  GraphicsConfig graphics;
 };
 
 struct WindowHooks {
@@ -77,6 +79,10 @@ class WindowedRunner {
   bool silenced() const;
   bool is_open() const;
   const PresentStats& present_stats() const;
+  // "shadow 1.20 ms, world 3.40 ms, ..." (smoothed), or empty without timer queries.
+  std::string pass_times() const;
+  // The graphics in force (the low-end preset once it took over).
+  const GraphicsConfig& graphics() const;
 
  private:
   struct Impl;

@@ -20,6 +20,7 @@
 #include "engine/render/gl/GlMesh.h"
 #include "engine/render/gl/GlShader.h"
 #include "engine/render/gl/GlTextureCache.h"
+#include "engine/render/gl/GpuPassTimer.h"
 
 namespace engine {
 namespace {
@@ -151,6 +152,7 @@ struct GlRenderer::Impl {
   RenderSettings settings;
   RenderStats stats;
   GlTextureCache textures;
+  GpuPassTimer timer;
   std::unordered_map<std::string, GlMesh> meshes;
   GlProgram forward;
   GlProgram shadow;
@@ -161,7 +163,7 @@ struct GlRenderer::Impl {
   struct ForwardUniforms {
     int model, normal_matrix, view_proj, light_view_proj, uv_transform, shadow_normal_offset;
     int color, unlit, opaque, camera_pos, to_sun, sun_color, ambient_sky, ambient_ground;
-    int fog_color, fog_range, shadow_params, main_tex, shadow_map;
+    int fog_color, fog_range, shadow_params, main_tex, shadow_map, shadow_wide_filter;
   } fu{};
   struct ShadowUniforms {
     int model, light_view_proj;
@@ -179,6 +181,7 @@ struct GlRenderer::Impl {
 
   bool init(const std::string& asset_dir, std::string* error);
   void release();
+  void size_shadow_map();
   void collect(World& world);
   bool fit_shadow(const View& view, float aspect, Mat4* light_vp, float* texel_world);
   void shadow_pass(const Mat4& light_vp);
@@ -211,7 +214,7 @@ bool GlRenderer::Impl::init(const std::string& asset_dir, std::string* error) {
         f.uniform("u_camera_pos"),    f.uniform("u_to_sun"),        f.uniform("u_sun_color"),
         f.uniform("u_ambient_sky"),   f.uniform("u_ambient_ground"), f.uniform("u_fog_color"),
         f.uniform("u_fog_range"),     f.uniform("u_shadow_params"), f.uniform("u_main_tex"),
-        f.uniform("u_shadow_map")};
+        f.uniform("u_shadow_map"),    f.uniform("u_shadow_wide_filter")};
   su = {shadow.uniform("u_model"), shadow.uniform("u_light_view_proj")};
   glUseProgram(forward.id());
   glUniform1i(fu.main_tex, kMainTextureUnit);
@@ -220,13 +223,9 @@ bool GlRenderer::Impl::init(const std::string& asset_dir, std::string* error) {
 
   for (const auto& name : primitive_names()) meshes.emplace(name, GlMesh(build_primitive(name)));
 
-  GLint max_size = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
-  shadow_size = std::clamp(settings.shadow_map_size, 256, std::max(256, static_cast<int>(max_size)));
   glGenTextures(1, &shadow_tex);
+  size_shadow_map();
   glBindTexture(GL_TEXTURE_2D, shadow_tex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_size, shadow_size, 0, GL_DEPTH_COMPONENT,
-               GL_UNSIGNED_INT, nullptr);
   // Linear filtering with comparison gives each PCF tap a 2x2 blend for free.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -249,6 +248,7 @@ bool GlRenderer::Impl::init(const std::string& asset_dir, std::string* error) {
   if (status != GL_FRAMEBUFFER_COMPLETE) return fail("shadow map framebuffer incomplete (status " + std::to_string(status) + ")");
 
   textures.init(asset_dir, static_cast<float>(settings.max_anisotropy));
+  timer.init();
 
   GLenum gl_error = glGetError();
   if (gl_error != GL_NO_ERROR) {
@@ -263,6 +263,7 @@ bool GlRenderer::Impl::init(const std::string& asset_dir, std::string* error) {
 
 void GlRenderer::Impl::release() {
   ready = false;
+  timer.release();
   textures.release();
   meshes.clear();
   forward.release();
@@ -270,6 +271,21 @@ void GlRenderer::Impl::release() {
   if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
   if (shadow_tex) glDeleteTextures(1, &shadow_tex);
   shadow_fbo = shadow_tex = 0;
+  shadow_size = 0;
+}
+
+// (Re)allocates the shadow map at the size the settings ask for, within what
+// the context allows.
+void GlRenderer::Impl::size_shadow_map() {
+  GLint max_size = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+  int wanted = std::clamp(settings.shadow_map_size, 256, std::max(256, static_cast<int>(max_size)));
+  if (wanted == shadow_size) return;
+  shadow_size = wanted;
+  glBindTexture(GL_TEXTURE_2D, shadow_tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_size, shadow_size, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void GlRenderer::Impl::collect(World& world) {
@@ -403,6 +419,7 @@ void GlRenderer::Impl::main_pass(const View& view, const Mat4& view_proj, const 
   float shadow_reach = std::min(settings.shadow_distance, view.far_clip);
   glUniform4f(fu.shadow_params, shadows_on ? 1.0f : 0.0f, 1.0f / static_cast<float>(shadow_size),
               shadow_reach * 0.8f, shadow_reach);
+  glUniform1i(fu.shadow_wide_filter, settings.shadow_wide_filter ? 1 : 0);
   glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
   glBindTexture(GL_TEXTURE_2D, shadow_tex);
 
@@ -471,13 +488,20 @@ void GlRenderer::render(Engine& engine, int width, int height) {
 
   Mat4 light_vp;
   float texel_world = 0;
+  if (s.settings.shadows) s.size_shadow_map();
   bool shadows_on = s.settings.shadows && s.fit_shadow(view, aspect, &light_vp, &texel_world);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  if (shadows_on) s.shadow_pass(light_vp);
+  if (shadows_on) {
+    s.timer.begin(GpuPass::Shadow);
+    s.shadow_pass(light_vp);
+    s.timer.end();
+  }
+  s.timer.begin(GpuPass::World);
   s.main_pass(view, view_proj, light_vp, shadows_on, texel_world, width, height);
+  s.timer.end();
 
   // Leave GL as a UI pass expects to find it.
   glBindVertexArray(0);
@@ -531,5 +555,6 @@ unsigned GlRenderer::texture_id(const std::string& name) { return impl_->ready ?
 GlTextureCache& GlRenderer::textures() { return impl_->textures; }
 const RenderStats& GlRenderer::stats() const { return impl_->stats; }
 RenderSettings& GlRenderer::settings() { return impl_->settings; }
+GpuPassTimer& GlRenderer::pass_timer() { return impl_->timer; }
 
 }  // namespace engine

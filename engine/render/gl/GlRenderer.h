@@ -31,13 +31,14 @@ namespace engine {
 
 class Engine;
 class GlTextureCache;
+class GpuPassTimer;
 
 // Counters of the last render(), for the debug overlay. Draw calls and
 // triangles include the shadow pass.
 struct RenderStats {
   int draw_calls = 0;
   int triangles = 0;
-  double cpu_ms = 0;
+  double cpu_ms = 0;  // issuing the draws, not executing them (see pass_timer())
 };
 
 struct RenderSettings {
@@ -46,7 +47,8 @@ struct RenderSettings {
   Color ambient_sky{0.55f, 0.58f, 0.65f, 1};     // ambient on surfaces facing up
   Color ambient_ground{0.32f, 0.30f, 0.27f, 1};  // ... and facing down
   bool shadows = true;
-  int shadow_map_size = 2048;   // texels per side; read by init()
+  int shadow_map_size = 2048;   // texels per side (a change takes effect at the next frame)
+  bool shadow_wide_filter = true;  // 3x3 filter taps at the shadow's edge, else one
   float shadow_distance = 60;   // metres of the view that receive shadows
   int max_anisotropy = 8;       // texture filtering on GPUs (1: off); read by init()
   float fog_start = 0.35f;      // fractions of the camera's far clip
@@ -83,6 +85,9 @@ class GlRenderer {
 
   const RenderStats& stats() const;
   RenderSettings& settings();
+  // Execution times of the shadow and world passes (and of the caller's own
+  // passes, which it times with the same timer).
+  GpuPassTimer& pass_timer();
 
  private:
   struct Impl;
