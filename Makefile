@@ -87,8 +87,10 @@ install: deps build
 package: deps build
 	cd $(BUILD_DIR) && cpack -G DEB
 
+# Under Xvfb (1280x720) when there is no display, so the windowed rows run too.
 bench: deps build
-	./$(BUILD_DIR)/bench/sitedrive_bench
+	@if [ -n "$$DISPLAY" ]; then ./$(BUILD_DIR)/bench/sitedrive_bench; \
+	else xvfb-run -a -s "-screen 0 1280x720x24" ./$(BUILD_DIR)/bench/sitedrive_bench; fi
 
 fuzz: deps deps-fuzz
 	cmake --preset fuzz

@@ -12,13 +12,21 @@
 
 namespace {
 
+// "BM_X/iterations:3/manual_time" -> "BM_X": goals name benchmarks without
+// the run options Google Benchmark appends.
+std::string plain_name(std::string name) {
+  for (const char* option : {"/iterations:", "/manual_time"})
+    if (auto at = name.find(option); at != std::string::npos) name.erase(at);
+  return name;
+}
+
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> ns_per_iter;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (auto& r : runs)
       if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        ns_per_iter[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ns_per_iter[plain_name(r.benchmark_name())] = r.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
 };

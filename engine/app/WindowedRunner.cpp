@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include "engine/render/gl/GlApi.h"
+#include <btBulletDynamicsCommon.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -35,6 +36,19 @@ double now_seconds() {
   return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
 }
 
+// Nothing the physics moves is moving (a parked vehicle, settled props).
+bool physics_at_rest(PhysicsWorld* physics) {
+  if (!physics || !physics->bt_world()) return true;
+  const btCollisionObjectArray& objects = physics->bt_world()->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    const btRigidBody* b = btRigidBody::upcast(objects[i]);
+    if (!b || b->isStaticObject()) continue;
+    if (b->getLinearVelocity().length2() > 0.05f * 0.05f || b->getAngularVelocity().length2() > 0.05f * 0.05f)
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 struct WindowedRunner::Impl {
@@ -60,8 +74,8 @@ struct WindowedRunner::Impl {
   std::string pending_screenshot;
   bool screenshot_saved = false;  // the outcome of the last screenshot taken
   bool silenced = false;          // muted while the window is out of focus
-  // Frames are drawn off screen and then copied to the window, so a screenshot
-  // reads our own pixels even where another window covers ours.
+  // A frame whose picture is saved is composed here and then copied to the
+  // window, so the file holds our own pixels even where another window covers ours.
   GLuint fbo = 0, colour_rb = 0, depth_rb = 0;
   // The 3D picture alone, kept so a paused game or an idle menu need not draw
   // the world again every frame (software GL burns many cores on it).
@@ -365,17 +379,22 @@ struct WindowedRunner::Impl {
     bool offscreen = ensure_target(w, h);
     double now = now_seconds();
     GpuPassTimer& timer = renderer.pass_timer();
+    GLuint target = 0;  // the framebuffer the frame is composed in
     if (!offscreen) {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       glViewport(0, 0, w, h);
       renderer.render(engine, w, h);
     } else {
+      // The frame goes straight to the window, except when its picture is to be
+      // saved: then it is composed off screen, so that the file holds our own
+      // pixels even where another window covers ours.
+      target = pending_screenshot.empty() ? 0 : fbo;
       bool redraw = world_needs_drawing(now);
       bool full_size = scene_w == w && scene_h == h;
       if (redraw && full_size && !standing_still()) {
-        // A moving game draws the world straight into the frame: one full-screen
-        // copy less. The kept picture is stale from here on.
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        // A moving game draws the world straight into the frame; the kept
+        // picture is stale from here on.
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
         glViewport(0, 0, w, h);
         renderer.render(engine, w, h);
         last_scene_render = -1;
@@ -388,11 +407,11 @@ struct WindowedRunner::Impl {
         }
         timer.begin(GpuPass::WorldCopy);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
         glBlitFramebuffer(0, 0, scene_w, scene_h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, full_size ? GL_NEAREST : GL_LINEAR);
         timer.end();
       }
-      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, target);
       glViewport(0, 0, w, h);
     }
     timer.begin(GpuPass::Ui);
@@ -404,14 +423,14 @@ struct WindowedRunner::Impl {
     ui.end_frame();
     timer.end();
     if (!pending_screenshot.empty()) {
-      screenshot_saved = renderer.save_png(pending_screenshot, w, h, offscreen ? fbo : 0);
+      screenshot_saved = renderer.save_png(pending_screenshot, w, h, target);
       if (screenshot_saved) log_info("screenshot saved to " + pending_screenshot);
       else log_warn("could not save the screenshot to " + pending_screenshot);
       pending_screenshot.clear();
     }
-    if (offscreen) {
+    if (target != 0) {
       timer.begin(GpuPass::ToWindow);
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
       glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -477,10 +496,12 @@ struct WindowedRunner::Impl {
   void pace(double frame_start) {
     // Vsync paces the loop where it is real; elsewhere (Xvfb, some drivers) the
     // swap returns at once, so we wait out the frame budget ourselves. A game
-    // standing still (paused, or a menu) with no input for a second drops to
-    // 10 fps; any input wakes the loop at once.
+    // standing still (paused, a menu, or a level where nothing the physics moves
+    // is moving) with no input for a second drops to 10 fps; game time still
+    // follows the clock, so timed sequences keep their timing, and any input
+    // wakes the loop at once.
     double now = now_seconds();
-    bool still = engine.time().time_scale == 0 || !driving;
+    bool still = standing_still() || physics_at_rest(PhysicsWorld::of(engine));
     double fps = still && now - last_input_time > 1.0 ? 10.0 : engine.time().effective_frame_rate();
     double wait = 1.0 / fps - (now - frame_start);
     // The wait takes the event that wakes it: SDL 2.26 waiting without one leaves

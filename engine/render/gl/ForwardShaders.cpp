@@ -49,27 +49,29 @@ uniform vec3 u_ambient_ground;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog_range;           // start, end (metres from the camera)
 uniform vec4 u_shadow_params;       // x: on, y: texel size, z/w: fade-out start/end distance
-uniform int u_shadow_wide_filter;   // 1: 3x3 taps, 0: one
+uniform int u_shadow_wide_filter;   // 1: four taps (a 3x3 tent), 0: one
 
 layout(location = 0) out vec4 frag_color;
 
 float sun_visibility(float view_distance) {
   if (u_shadow_params.x < 0.5) return 1.0;
+  // Past the shadowed reach nothing is sampled (most of the distant ground).
+  float fade = clamp((view_distance - u_shadow_params.z) / max(u_shadow_params.w - u_shadow_params.z, 0.001), 0.0, 1.0);
+  if (fade >= 1.0) return 1.0;
   vec3 p = v_light_pos.xyz / v_light_pos.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float texel = u_shadow_params.y;
-  float lit = 0.0;
+  float lit;
   if (u_shadow_wide_filter != 0) {
-    for (int y = -1; y <= 1; ++y) {
-      for (int x = -1; x <= 1; ++x) {
-        lit += texture(u_shadow_map, vec3(p.xy + vec2(float(x), float(y)) * texel, p.z));
-      }
-    }
-    lit /= 9.0;
+    // Four comparison taps half a texel off the centre: each blends 2x2 texels,
+    // together a tent over 3x3, as smooth as nine point taps at under half the cost.
+    float h = 0.5 * u_shadow_params.y;
+    lit = 0.25 * (texture(u_shadow_map, vec3(p.xy + vec2(-h, -h), p.z)) +
+                  texture(u_shadow_map, vec3(p.xy + vec2(h, -h), p.z)) +
+                  texture(u_shadow_map, vec3(p.xy + vec2(-h, h), p.z)) +
+                  texture(u_shadow_map, vec3(p.xy + vec2(h, h), p.z)));
   } else {
     lit = texture(u_shadow_map, p);  // one tap: the comparison's own 2x2 blend
   }
-  float fade = clamp((view_distance - u_shadow_params.z) / max(u_shadow_params.w - u_shadow_params.z, 0.001), 0.0, 1.0);
   return mix(lit, 1.0, fade);
 }
 

@@ -48,7 +48,7 @@ struct RenderSettings {
   Color ambient_ground{0.32f, 0.30f, 0.27f, 1};  // ... and facing down
   bool shadows = true;
   int shadow_map_size = 2048;   // texels per side (a change takes effect at the next frame)
-  bool shadow_wide_filter = true;  // 3x3 filter taps at the shadow's edge, else one
+  bool shadow_wide_filter = true;  // soft shadow edges over 3x3 texels, else 2x2
   float shadow_distance = 60;   // metres of the view that receive shadows
   int max_anisotropy = 8;       // texture filtering on GPUs (1: off); read by init()
   float fog_start = 0.35f;      // fractions of the camera's far clip
