@@ -35,7 +35,9 @@ WEB_PACKAGES := emscripten dpkg-dev tcl cmake ninja-build fonts-dejavu-core chro
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 WEB_PORT ?= 8080
 
-.PHONY: deps deps-fuzz deps-web build test run bench clean test-sanitize fuzz web serve-web test-web
+PREFIX ?= /usr/local
+
+.PHONY: deps deps-fuzz deps-web build test run bench clean test-sanitize fuzz web serve-web test-web install package
 
 # $(call install_missing,PACKAGES): apt-get install those not yet installed.
 define install_missing
