@@ -74,7 +74,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
         auto w = x == std::string::npos ? std::nullopt : to_int(v->substr(0, x));
         auto h = x == std::string::npos ? std::nullopt : to_int(v->substr(x + 1));
         if (!w || !h || *w < 320 || *h < 200 || *w > 16384 || *h > 16384)
-          r.error = "--window needs WIDTHxHEIGHT (at least 320x200), got \"" + *v + "\"";
+          r.error = "--window needs WIDTHxHEIGHT from 320x200 to 16384x16384, got \"" + *v + "\"";
         else {
           o.window_width = *w;
           o.window_height = *h;

@@ -448,7 +448,9 @@ struct WindowedRunner::Impl {
     const RenderStats& s = renderer.stats();
     const GpuPassTimer& t = renderer.pass_timer();
     PhysicsWorld* p = PhysicsWorld::of(engine);
-    ImGui::SetNextWindowPos(ImVec2(8, 8));
+    // Beside the top-left corner, where the scenes keep their minimap.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(CanvasFit::for_window(display.x, display.y).scale * 256, 8));
     ImGui::SetNextWindowBgAlpha(0.6f);
     ImGui::Begin("##overlay", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs);

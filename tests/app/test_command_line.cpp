@@ -46,7 +46,8 @@ TEST(CommandLine, EachOptionLineGivesItsExitStatusAndSaysWhy) {
       {"--level", 2, "--level needs a value"},
       {"--frames 0", 2, "--frames needs a positive number"},
       {"--window 1280", 2, "--window needs WIDTHxHEIGHT"},
-      {"--window 100x100", 2, "--window needs WIDTHxHEIGHT"},
+      {"--window 100x100", 2, "--window needs WIDTHxHEIGHT from 320x200 to 16384x16384, got \"100x100\""},
+      {"--window 99999x99999", 2, "from 320x200 to 16384x16384"},
       {"--report out.json", 2, "--report needs --scenario"},
       {"--headless --prefs :memory: --scenario /nonexistent/scenario.json", 2, "/nonexistent/scenario.json"},
   };
