@@ -21,8 +21,12 @@ SANITIZE_ENV := LD_PRELOAD=$(CURDIR)/$(SANITIZE_DIR)/libsd_keep_modules.so \
 
 # Fuzzing: each libFuzzer target runs FUZZ_SECONDS on a corpus seeded from the
 # game's own files; crashes land in build-fuzz/crashes/ (each becomes a test fixture).
+# With FUZZ_RUNS (CI) each runs that many inputs from a fixed seed instead: the same
+# inputs every time for the same code, so a red run is a finding, not chance.
 FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?=
+FUZZ_BOUND := $(if $(FUZZ_RUNS),-runs=$(FUZZ_RUNS) -seed=1,-max_total_time=$(FUZZ_SECONDS))
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 
 # The browser build (WebAssembly + WebGL 2) with Debian's emscripten; its libraries are
@@ -102,8 +106,8 @@ fuzz: deps deps-fuzz
 	@find tests/scenarios -name '*.json' -not -path '*/scenes/*' -exec cp {} $(FUZZ_DIR)/corpus/scenario/ \;
 	@cp fuzz/corpus/store/* $(FUZZ_DIR)/corpus/store_open/
 	@set -e; for t in scene_loader scenario store_open; do \
-	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
-	  ./$(FUZZ_DIR)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=20 -rss_limit_mb=2048 \
+	  echo "fuzz: $$t ($(FUZZ_BOUND))"; \
+	  ./$(FUZZ_DIR)/fuzz/fuzz_$$t $(FUZZ_BOUND) -timeout=20 -rss_limit_mb=2048 \
 	    -dict=fuzz/json.dict -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/crashes/$$t- \
 	    $(FUZZ_DIR)/corpus/$$t 2>$(FUZZ_DIR)/fuzz_$$t.log \
 	    || { tail -40 $(FUZZ_DIR)/fuzz_$$t.log; echo "fuzz: $$t found a crash (see $(FUZZ_DIR)/crashes/)" >&2; exit 1; }; \

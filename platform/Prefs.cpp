@@ -309,7 +309,9 @@ Prefs::~Prefs() {
     sqlite3_busy_timeout(db_, static_cast<int>(std::min<long long>(exit_patience_.count(), 1000)));
     reported_unwritable_ = true;  // the outcome is reported below, once
     bool saved = write_rows(unsaved_);
-    while (!saved && std::chrono::steady_clock::now() < give_up) saved = write_rows(unsaved_);
+    // Only a lock is worth waiting for; a full disk or a damaged file stays so.
+    auto locked = [this] { return last_write_rc_ == SQLITE_BUSY || last_write_rc_ == SQLITE_LOCKED; };
+    while (!saved && locked() && std::chrono::steady_clock::now() < give_up) saved = write_rows(unsaved_);
     if (saved) {
       unsaved_.clear();
     } else {
@@ -480,6 +482,7 @@ bool Prefs::write_rows(const std::vector<std::string>& keys) {
     }
   }
   if (rc == SQLITE_OK && batch) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  last_write_rc_ = rc & 0xff;
   if (rc == SQLITE_OK) {
     host::store_committed();
     return true;

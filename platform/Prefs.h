@@ -91,6 +91,7 @@ class Prefs {
   Claim claim_;
   std::string refusal_;
   std::chrono::milliseconds exit_patience_{3000};
+  int last_write_rc_ = 0;  // primary SQLite code of the last write
   bool in_memory_ = false;
   sqlite3* db_ = nullptr;
   std::map<std::string, Value, std::less<>> values_;
