@@ -1,6 +1,9 @@
 // SoundButton: the level screen's "Sound on" and "Sound off" buttons show which
-// of the two is in force: the one matching whether the game is heard now (the
-// listener volume above 0) takes `selected_color`, the other keeps its own.
+// of the two is in force: the one matching the level's sound takes
+// `selected_color`, the other keeps its own. The sound is on while the "audio"
+// source plays (Sound off stops it; a pause only quiets the listener, so the
+// choice still shows behind the pause panel), or, without one, while the
+// listener volume is above 0.
 //
 //   {"type": "Button", "label": "Sound off", ...}, {"type": "SoundButton", "on": false}
 #pragma once

@@ -1,6 +1,7 @@
 // "Sound on" and "Sound off" show which of the two is in force.
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Ui.h"
@@ -29,9 +30,22 @@ TEST(SoundButton, TheButtonOfWhatIsInForceStandsOut) {
   e.frame(1.0 / 60);
   EXPECT_TRUE(same(on->color, selected));
   EXPECT_TRUE(same(off->color, own));
-  e.set_listener_volume(0);  // "Sound off" pressed (or the level paused: nothing is heard)
+  e.set_listener_volume(0);  // no level music to go by: the listener tells
   e.frame(1.0 / 60);
   EXPECT_TRUE(same(on->color, own));
+  EXPECT_TRUE(same(off->color, selected));
+
+  // With the level's "audio" source: a pause quiets the listener, the choice stays in view.
+  engine::ObjectRef music = e.world().create("Music");
+  music.get()->set_tag("audio");
+  auto* source = music.get()->add_component<engine::AudioSource>();
+  e.world().bring_to_life({music});
+  source->play();
+  e.frame(1.0 / 60);
+  EXPECT_TRUE(same(on->color, selected)) << "paused: still the player's sound on";
+  source->stop();  // "Sound off"
+  e.set_listener_volume(1);
+  e.frame(1.0 / 60);
   EXPECT_TRUE(same(off->color, selected));
 }
 
