@@ -135,6 +135,29 @@ TEST_P(EachVehicle, SettlesOnItsSpringsAndReportsWheelPoses) {
 INSTANTIATE_TEST_SUITE_P(Vehicles, EachVehicle, ::testing::ValuesIn(kAllKinds),
                          [](const auto& info) { return name_of(info.param); });
 
+// What a vehicle carries (a boom, a dump body) is read against the world, so a
+// parked vehicle must not keep rocking on its springs. (A rig with a trailer
+// still gives a little to its hitch.)
+TEST(VehicleDynamics, ParkedAttitudeStandsStillOnceSettled) {
+  for (Kind kind : {Kind::DumpTruck, Kind::WheelLoader}) {
+    for (float slope : {0.0f, 10.0f}) {
+      SCOPED_TRACE(name_of(kind) + " on slope " + std::to_string(slope));
+      TestWorld world(slope);
+      Rig rig(world, kind, 0, 0, 30);
+      rig.drive({}, 3);
+      const Pose settled = rig.vehicle.chassis_pose();
+      const btQuaternion q0(settled.qx, settled.qy, settled.qz, settled.qw);
+      float turned = 0;
+      rig.drive({}, 10, [&] {
+        const Pose p = rig.vehicle.chassis_pose();
+        turned = std::max(turned, btQuaternion(p.qx, p.qy, p.qz, p.qw).angleShortestPath(q0) / kDeg);
+      });
+      EXPECT_LT(turned, 0.001f);
+      EXPECT_TRUE(rig.vehicle.parked());
+    }
+  }
+}
+
 TEST(VehicleDynamics, ThrottleBackBrakesFirstThenReverses) {
   TestWorld world;
   Rig rig(world, Kind::DumpTruck);

@@ -273,6 +273,12 @@ void WheeledBody::apply_hold(float dt) {
   const float limit = grip * dt;
   if (impulse.length() > limit) impulse *= limit / impulse.length();
   body_->applyCentralImpulse(impulse);
+  // Settled on its springs, a parked body stands still: without this it keeps
+  // rocking by a few hundredths of a degree for ever, which moves everything
+  // it carries (a raised boom, a tipped body). A knock turns it faster than
+  // this and still rocks it.
+  constexpr float kSettledTurn = 0.02f;  // rad/s
+  if (body_->getAngularVelocity().length() < kSettledTurn) body_->setAngularVelocity(btVector3(0, 0, 0));
 }
 
 }  // namespace platform::vehicle
