@@ -18,8 +18,14 @@ endfunction()
 
 # sd_test(NAME DIR LIBS ...): one GoogleTest program per test folder, each test
 # case registered with ctest so that ctest -j runs them side by side.
+# WINDOWED: its cases open windows on the one X display of the run; they take turns
+# (a window that appears takes the focus from another test's window).
 function(sd_test name dir)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWED" "" "LIBS" ${ARGN})
+  set(lock)
+  if(ARG_WINDOWED)
+    set(lock RESOURCE_LOCK display)
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
   if(NOT srcs)
     return()
@@ -36,6 +42,6 @@ function(sd_test name dir)
     target_link_options(${name} PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}" PROPERTIES LABELS ${name})
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name} ${lock})
   endif()
 endfunction()

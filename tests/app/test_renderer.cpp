@@ -4,6 +4,7 @@
 // GL cases skip. Set SITEDRIVE_SHOT_DIR to keep the screenshots for a look.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -164,7 +165,8 @@ class RendererTest : public ::testing::Test {
       dir_ = fs::path(keep) / tag;
       keep_dir_ = true;
     } else {
-      dir_ = fs::path(::testing::TempDir()) / ("sitedrive_render_" + tag);
+      // The process id keeps two suites running at once (two checkouts) out of each other's way.
+      dir_ = fs::path(::testing::TempDir()) / ("sitedrive_render_" + std::to_string(getpid()) + "_" + tag);
     }
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "textures");
