@@ -36,19 +36,6 @@ double now_seconds() {
   return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
 }
 
-// Nothing the physics moves is moving (a parked vehicle, settled props).
-bool physics_at_rest(PhysicsWorld* physics) {
-  if (!physics || !physics->bt_world()) return true;
-  const btCollisionObjectArray& objects = physics->bt_world()->getCollisionObjectArray();
-  for (int i = 0; i < objects.size(); ++i) {
-    const btRigidBody* b = btRigidBody::upcast(objects[i]);
-    if (!b || b->isStaticObject()) continue;
-    if (b->getLinearVelocity().length2() > 0.05f * 0.05f || b->getAngularVelocity().length2() > 0.05f * 0.05f)
-      return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 struct WindowedRunner::Impl {
@@ -85,6 +72,27 @@ struct WindowedRunner::Impl {
   GraphicsConfig graphics;
   double slow_for_s = 0;  // driving below the low-end threshold for this long
   bool low_end_taken = false;
+  bool resting = false;  // paced down to 10 fps: nothing moves and nobody touches anything
+  std::vector<btVector3> body_positions;  // of the physics' moving bodies, at the last check
+
+  // Nothing the physics moves has moved since the last frame (a parked vehicle,
+  // settled props). Positions, not velocities: a parked vehicle's chassis can
+  // report a speed while its brakes hold it in place.
+  bool physics_at_rest() {
+    PhysicsWorld* physics = PhysicsWorld::of(engine);
+    if (!physics || !physics->bt_world()) return true;
+    const btCollisionObjectArray& objects = physics->bt_world()->getCollisionObjectArray();
+    bool same_bodies = body_positions.size() == static_cast<size_t>(objects.size());
+    body_positions.resize(objects.size());
+    bool rest = same_bodies;
+    for (int i = 0; i < objects.size(); ++i) {
+      const btRigidBody* b = btRigidBody::upcast(objects[i]);
+      btVector3 at = b && b->getInvMass() != 0 ? b->getWorldTransform().getOrigin() : btVector3(0, 0, 0);
+      if ((at - body_positions[i]).length2() > 0.002f * 0.002f) rest = false;  // 2 mm
+      body_positions[i] = at;
+    }
+    return rest;
+  }
   double last_input_time = 0;
   double last_scene_render = -1;
   bool input_this_frame = false;
@@ -478,7 +486,7 @@ struct WindowedRunner::Impl {
   // Frames that stay slow while driving switch to the low-end preset, once.
   void watch_frame_time(double dt) {
     if (config.fixed_frame_time || !graphics.low_end_auto || low_end_taken) return;
-    if (standing_still() || presented.mean_interval_s < 1.0 / 40) {
+    if (standing_still() || resting || presented.mean_interval_s < 1.0 / 40) {
       slow_for_s = 0;
       return;
     }
@@ -503,8 +511,9 @@ struct WindowedRunner::Impl {
     // follows the clock, so timed sequences keep their timing, and any input
     // wakes the loop at once.
     double now = now_seconds();
-    bool still = standing_still() || physics_at_rest(PhysicsWorld::of(engine));
-    double fps = still && now - last_input_time > 1.0 ? 10.0 : engine.time().effective_frame_rate();
+    bool still = standing_still() || physics_at_rest();
+    resting = still && now - last_input_time > 1.0;
+    double fps = resting ? 10.0 : engine.time().effective_frame_rate();
     double wait = 1.0 / fps - (now - frame_start);
     // The wait takes the event that wakes it: SDL 2.26 waiting without one leaves
     // a marker in the queue that ends the next frame's poll before it reads
