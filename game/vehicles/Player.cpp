@@ -54,6 +54,7 @@ void Player::describe(engine::Binder<Player>& b) {
       .field("stonicPlan", &Player::stonicPlan)
       .field("Dump", &Player::Dump)
       .field("DumpDust", &Player::DumpDust)
+      .field("temp", &Player::temp)  // kept by the truck itself; listed so it can be looked at
       .field("RawMaterial", &Player::RawMaterial);
   b.op("TruckUpFunction", &Player::TruckUpFunction)
       .op("TruckDownFunction", &Player::TruckDownFunction)
