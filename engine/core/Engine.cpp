@@ -48,6 +48,9 @@ void Engine::frame(double unscaled_dt) {
 void Engine::end_of_frame() {
   world_->flush_destroyed();
   scenes_->perform_pending_load();
+  // What the new scene's awake() and start() destroyed goes at the end of the
+  // frame that loaded it, like anything else destroyed in that frame.
+  world_->flush_destroyed();
 }
 
 void Engine::run_pending_starts() {

@@ -180,6 +180,13 @@ class Binder {
     info_.ops.push_back({std::move(name), ArgKind::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }});
     return *this;
   }
+  // A timed sequence bound by name: each call starts a new run of it on the component.
+  Binder& op(std::string name, Sequence (T::*fn)()) {
+    info_.ops.push_back({std::move(name), ArgKind::None, [fn](Component& c, const OpArg&) {
+                           c.start_sequence((static_cast<T&>(c).*fn)());
+                         }});
+    return *this;
+  }
   Binder& op(std::string name, void (T::*fn)(bool)) {
     info_.ops.push_back({std::move(name), ArgKind::Bool, [fn](Component& c, const OpArg& a) {
                            (static_cast<T&>(c).*fn)(std::holds_alternative<bool>(a) ? std::get<bool>(a) : false);

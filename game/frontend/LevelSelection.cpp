@@ -25,7 +25,10 @@ void LevelSelection::describe(engine::Binder<LevelSelection>& b) {
       .op("Back", &LevelSelection::Back)
       .op("loadingpanel", &LevelSelection::loadingpanel)
       .op("Game", &LevelSelection::Game)
-      .op("adscar", &LevelSelection::adscar);
+      .op("adscar", &LevelSelection::adscar)
+      .op("gamplayscene", &LevelSelection::gamplayscene)
+      .op("backmainmenue", &LevelSelection::backmainmenue)
+      .op("loadingp", &LevelSelection::loadingp);
 }
 
 void LevelSelection::start() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "game/Services.h"
 #include "game/frontend/DontDestroyMusic.h"
@@ -40,10 +41,16 @@ void MainMenu::describe(engine::Binder<MainMenu>& b) {
       .op("More", &MainMenu::More)
       .op("PPolicy", &MainMenu::PPolicy)
       .op("Game2", &MainMenu::Game2)
-      .op("Game3", &MainMenu::Game3);
+      .op("Game3", &MainMenu::Game3)
+      .op("Ad", &MainMenu::Ad)
+      .op("playgame", &MainMenu::playgame);
 }
 
 void MainMenu::start() {
+  // A later load of the menu brings a copy of the music object that goes at
+  // once; the menu's music is the one kept from the first load.
+  if (engine::GameObject* kept = DontDestroyMusic::kept(engine().world()); kept && kept->get_component<engine::AudioSource>())
+    Music = engine::CRef<engine::AudioSource>(kept->ref());
   time().target_frame_rate = 0;
   time().time_scale = 1;
   start_sequence(Ad());

@@ -260,9 +260,9 @@ TEST_F(MainMenuScene, OneMusicObjectLivesThroughMenuSelectionLevelAndHome) {
   auto* gp = g.find<game::GamePlay>();
   ASSERT_TRUE(gp);
   gp->Home();
-  g.run(3.05);
+  for (int i = 0; i < 200 && g.scene() != "MainMenu"; ++i) g.frames(1);
   ASSERT_EQ(g.scene(), "MainMenu");
-  g.frames(1);
+  // The new copy is gone by the end of the frame that loaded the menu.
   EXPECT_EQ(g.music_objects(), 1u);
   EXPECT_EQ(g.e.world().find_with_tag("music"), kept);
   EXPECT_TRUE(g.music()->playing());
