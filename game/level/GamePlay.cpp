@@ -91,6 +91,7 @@ void GamePlay::describe(engine::Binder<GamePlay>& b) {
       .op("Restart", &GamePlay::Restart)
       .op("Resume", &GamePlay::Resume)
       .op("Home", &GamePlay::Home)
+      .op("Menue", &GamePlay::Menue)
       .op("Next", &GamePlay::Next)
       .op("DisableAllPanel", &GamePlay::DisableAllPanel)
       .op("Game1", &GamePlay::Game1)
