@@ -26,6 +26,7 @@ void L3Cutsceen::describe(engine::Binder<L3Cutsceen>& b) {
       .field("Arrow2", &L3Cutsceen::Arrow2)
       .field("Arrow3", &L3Cutsceen::Arrow3)
       .field("arrow4", &L3Cutsceen::arrow4);
+  b.op("LoadAnimation", &L3Cutsceen::LoadAnimation);
 }
 
 void L3Cutsceen::on_trigger_enter(engine::Collider& other) {

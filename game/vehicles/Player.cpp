@@ -59,7 +59,19 @@ void Player::describe(engine::Binder<Player>& b) {
   b.op("TruckUpFunction", &Player::TruckUpFunction)
       .op("TruckDownFunction", &Player::TruckDownFunction)
       .op("copletelevl13", &Player::copletelevl13)
-      .op("truckanim", &Player::start_truckanim);
+      .op("Delay", &Player::Delay)
+      .op("SandDealy", &Player::SandDealy)
+      .op("CompleteDelay", &Player::CompleteDelay)
+      .op("DragDelay", &Player::DragDelay)
+      .op("ButtonDelay", &Player::ButtonDelay)
+      .op("level13", &Player::level13)
+      .op("level14", &Player::level14)
+      .op("level15", &Player::level15)
+      .op("level152", &Player::level152)
+      .op("level153", &Player::level153)
+      .op("level17", &Player::level17)
+      .op("truckanim", &Player::truckanim)
+      .op("Level7", &Player::Level7);
 }
 
 void Player::drag(float value) { set_drag(object_ref(), value); }

@@ -93,7 +93,6 @@ class Player : public engine::Component {
   bool TruckDown = false;  // lower request
   engine::ObjectRef temp;  // read by SandDealy
 
-  void start_truckanim() { start_sequence(truckanim()); }
   // The three loading stops of level 14: load `index` is shown; the last one also clears the sand.
   engine::Sequence loading_stop(size_t index, bool last);
   // Linear drag of this truck's body.

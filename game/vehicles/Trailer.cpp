@@ -8,7 +8,9 @@
 
 namespace game {
 
-void Trailer::describe(engine::Binder<Trailer>& b) { b.field("game", &Trailer::game); }
+void Trailer::describe(engine::Binder<Trailer>& b) {
+  b.field("game", &Trailer::game).op("CompleteDelay", &Trailer::CompleteDelay);
+}
 
 void Trailer::start() { time().time_scale = 1; }
 
