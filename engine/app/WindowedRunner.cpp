@@ -212,7 +212,11 @@ struct WindowedRunner::Impl {
     SDL_Event ev;
     input_this_frame = false;
     while (next_event(&ev)) {
-      ui.process_event(ev);
+      // A scripted run ignores the desktop's focus (see focus_lost), also for the keys
+      // and buttons it holds: another window taking the focus lifts nothing.
+      const bool focus_change = ev.type == SDL_WINDOWEVENT && (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                                               ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+      if (!(config.fixed_frame_time && focus_change)) ui.process_event(ev);
       switch (ev.type) {
         case SDL_KEYDOWN: case SDL_KEYUP: case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEMOTION:
         case SDL_MOUSEWHEEL: case SDL_FINGERDOWN: case SDL_FINGERUP: case SDL_FINGERMOTION:
