@@ -9,11 +9,8 @@
 #include "engine/core/Utf8.h"
 
 namespace engine {
-namespace {
 
-constexpr size_t kMaxMessage = 200;
-
-std::string pointer_token(std::string_view key) {
+std::string json_pointer_token(std::string_view key) {
   std::string out;
   for (char ch : key) {
     if (ch == '~') out += "~0";
@@ -22,6 +19,10 @@ std::string pointer_token(std::string_view key) {
   }
   return out;
 }
+
+namespace {
+
+constexpr size_t kMaxMessage = 200;
 
 // Builds the document like nlohmann's own DOM parser, adding the checks above.
 // (nlohmann's callback mode would do the key check too, but rescans the parent
@@ -131,7 +132,7 @@ class StrictBuilder {
       const Frame& f = stack_[i];
       // An array's last element is the one open above it; the top array's next is refused.
       if (f.array) p += "/" + std::to_string(f.value->size() - (i + 1 < stack_.size() ? 1 : 0));
-      else p += "/" + pointer_token(f.key);
+      else p += "/" + json_pointer_token(f.key);
       if (p.size() > kMaxMessage) return excerpt(valid_utf8(p), kMaxMessage);
     }
     return valid_utf8(p);

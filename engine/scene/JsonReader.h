@@ -29,6 +29,9 @@ struct JsonReadError {
   std::string where() const;
 };
 
+// One key as a JSON pointer step ("~" and "/" escaped).
+std::string json_pointer_token(std::string_view key);
+
 // `Json` is nlohmann::json or nlohmann::ordered_json (objects keep file order).
 template <class Json>
 std::optional<JsonReadError> read_json(std::string_view text, Json& out, int max_depth);

@@ -49,16 +49,6 @@ struct LoadError {
   std::string message;
 };
 
-std::string pointer_token(std::string_view key) {
-  std::string out;
-  for (char ch : key) {
-    if (ch == '~') out += "~0";
-    else if (ch == '/') out += "~1";
-    else out += ch;
-  }
-  return out;
-}
-
 std::string quote(std::string_view s) { return Json(std::string(s)).dump(); }
 
 // A short description of a JSON value for "found ..." in messages.
@@ -125,7 +115,7 @@ struct Src {
   const Doc* doc = nullptr;
   std::string ptr;
   Scope* scope = nullptr;
-  Src at(std::string_view key) const { return {doc, ptr + "/" + pointer_token(key), scope}; }
+  Src at(std::string_view key) const { return {doc, ptr + "/" + json_pointer_token(key), scope}; }
   Src at(size_t index) const { return {doc, ptr + "/" + std::to_string(index), scope}; }
 };
 
@@ -440,7 +430,7 @@ class Loader {
     auto file_prefabs = scene_->root.find("prefabs");
     if (file_prefabs != scene_->root.end() && file_prefabs->contains(name)) {
       body = &(*file_prefabs)[name];
-      body_src = {scene_.get(), "/prefabs/" + pointer_token(name), &scope};
+      body_src = {scene_.get(), "/prefabs/" + json_pointer_token(name), &scope};
     } else {
       const Doc& doc = prefab_file(name, at, scope);
       body = &doc.root;

@@ -15,12 +15,6 @@ namespace {
 
 using namespace engine;
 
-ImVec2 display_size(int w, int h) {
-  ImVec2 d = ImGui::GetIO().DisplaySize;
-  if (d.x > 0 && d.y > 0) return d;
-  return ImVec2(static_cast<float>(w), static_cast<float>(h));
-}
-
 // ImGui's anti-aliased fill wants clockwise (on screen) corners.
 void fill_triangle(ImDrawList* dl, ImVec2 a, ImVec2 b, ImVec2 c, ImU32 col) {
   float cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);

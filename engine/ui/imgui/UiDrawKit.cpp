@@ -61,6 +61,12 @@ ImFont* UiFonts::pick(float pixels, bool bold) const {
   return set.back() ? set.back() : ImGui::GetFont();
 }
 
+ImVec2 display_size(int window_w, int window_h) {
+  ImVec2 d = ImGui::GetIO().DisplaySize;
+  if (d.x > 0 && d.y > 0) return d;
+  return ImVec2(static_cast<float>(window_w), static_cast<float>(window_h));
+}
+
 ImU32 to_imgui_color(const Color& c, float alpha_scale) {
   return ImGui::ColorConvertFloat4ToU32(ImVec4(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f),
                                                std::clamp(c.b, 0.0f, 1.0f), std::clamp(c.a * alpha_scale, 0.0f, 1.0f)));

@@ -52,6 +52,8 @@ struct UiDrawKit {
 
 ImU32 to_imgui_color(const Color& c, float alpha_scale = 1);
 inline ImVec2 top_left(const ScreenRect& r) { return {r.x, r.y}; }
+// The size ImGui draws at this frame; the window's size before ImGui has one.
+ImVec2 display_size(int window_w, int window_h);
 inline ImVec2 bottom_right(const ScreenRect& r) { return {r.x + r.w, r.y + r.h}; }
 
 // Text in a box: wrapped at the box's width, each line aligned, the block centred

@@ -44,12 +44,6 @@ bool has_own_text(const GameObject& o) {
   return false;
 }
 
-ImVec2 display_size(int w, int h) {
-  ImVec2 d = ImGui::GetIO().DisplaySize;
-  if (d.x > 0 && d.y > 0) return d;
-  return ImVec2(static_cast<float>(w), static_cast<float>(h));
-}
-
 // Shapes for Images without a texture.
 void draw_wheel_shape(ImDrawList* dl, float cx, float cy, float r, ImU32 col) {
   dl->AddCircle(ImVec2(cx, cy), r * 0.85f, col, 0, r * 0.22f);

@@ -18,12 +18,6 @@ namespace {
 
 using namespace engine;
 
-ImVec2 display_size(int w, int h) {
-  ImVec2 d = ImGui::GetIO().DisplaySize;
-  if (d.x > 0 && d.y > 0) return d;
-  return ImVec2(static_cast<float>(w), static_cast<float>(h));
-}
-
 float axis(SDL_GameController* pad, SDL_GameControllerAxis a) {
   float v = SDL_GameControllerGetAxis(pad, a) / 32767.0f;
   return std::fabs(v) < 0.12f ? 0.0f : std::clamp(v, -1.0f, 1.0f);  // dead zone
