@@ -113,7 +113,20 @@ void GamePlay::describe(engine::Binder<GamePlay>& b) {
       .op("btnup", &GamePlay::btnup)
       .op("ok1", &GamePlay::ok1)
       .op("Ok", &GamePlay::Ok)
-      .op("belt", &GamePlay::belt);
+      .op("belt", &GamePlay::belt)
+      // The timed sequences, which a scene control or animation event may start by name too.
+      .op("Delay", &GamePlay::Delay)
+      .op("LoaderDelay", &GamePlay::LoaderDelay)
+      .op("PlayerDelay", &GamePlay::PlayerDelay)
+      .op("ArrowDelay", &GamePlay::ArrowDelay)
+      .op("AdsDelay", &GamePlay::AdsDelay)
+      .op("PlayDelay", &GamePlay::PlayDelay)
+      .op("PlayerDelay1", &GamePlay::PlayerDelay1)
+      .op("AdsDelay1", &GamePlay::AdsDelay1)
+      .op("PanelDelay", &GamePlay::PanelDelay)
+      .op("Panel1LDelay", &GamePlay::Panel1LDelay)
+      .op("btnDelay", &GamePlay::btnDelay)
+      .op("OkSceen", &GamePlay::OkSceen);
 }
 
 namespace {

@@ -6,6 +6,7 @@ namespace game {
 
 void Arrow::describe(engine::Binder<Arrow>& b) {
   b.field("Arrow1", &Arrow::Arrow1).field("Arrow2", &Arrow::Arrow2).field("Arrow3", &Arrow::Arrow3).field("Speed", &Arrow::Speed);
+  b.op("ArrowMove", &Arrow::ArrowMove);
 }
 
 void Arrow::start() {

@@ -48,7 +48,15 @@ void Lifter::describe(engine::Binder<Lifter>& b) {
       .op("StandDownFunction", &Lifter::StandDownFunction)
       .op("GraberUpFunction", &Lifter::GraberUpFunction)
       .op("GraberDownFunction", &Lifter::GraberDownFunction)
-      .op("panelfalse", &Lifter::panelfalse);
+      .op("panelfalse", &Lifter::panelfalse)
+      .op("CompleteDelay", &Lifter::CompleteDelay)
+      .op("PanelDelay", &Lifter::PanelDelay)
+      .op("GroundDelay", &Lifter::GroundDelay)
+      .op("CubeDelay", &Lifter::CubeDelay)
+      .op("CubeDelay1", &Lifter::CubeDelay1)
+      .op("level1anim", &Lifter::level1anim)
+      .op("level1anim2", &Lifter::level1anim2)
+      .op("level1drop", &Lifter::level1drop);
 }
 
 namespace {
