@@ -431,8 +431,14 @@ void GlRenderer::Impl::main_pass(const View& view, const Mat4& view_proj, const 
     it.view_distance = distance(it.centre, view.eye);
     (it.material->color.a < 1.0f ? blended : opaque).push_back(&it);
   }
-  // Opaque: grouped by texture and mesh to save binds. Blended: far to near.
+  // Opaque: near to far by the far side of each bounding sphere, so that what is
+  // drawn first hides most and the depth test spares the pixels behind it their
+  // shading (on a software rasteriser that shading is the frame). The big things
+  // (the ground, berms) have their far side far away and come last. Ties: grouped
+  // by texture and mesh to save binds. Blended: far to near.
   std::sort(opaque.begin(), opaque.end(), [](const DrawItem* a, const DrawItem* b) {
+    float fa = a->view_distance + a->radius, fb = b->view_distance + b->radius;
+    if (fa != fb) return fa < fb;
     return a->texture != b->texture ? a->texture < b->texture : a->mesh < b->mesh;
   });
   std::stable_sort(blended.begin(), blended.end(),
