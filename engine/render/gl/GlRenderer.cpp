@@ -30,6 +30,8 @@ constexpr int kShadowTextureUnit = 1;
 // Casters this far behind the shadowed part of the view (towards the sun) still
 // cast into it: tall cranes, buildings.
 constexpr float kShadowCasterMargin = 100.0f;
+// Bounds wider than this (metres of radius) are drawn after everything else.
+constexpr float kWideRadius = 10.0f;
 
 Vec3 transform_point(const Mat4& m, Vec3 p) {
   return {m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12], m.m[1] * p.x + m.m[5] * p.y + m.m[9] * p.z + m.m[13],
@@ -431,14 +433,19 @@ void GlRenderer::Impl::main_pass(const View& view, const Mat4& view_proj, const 
     it.view_distance = distance(it.centre, view.eye);
     (it.material->color.a < 1.0f ? blended : opaque).push_back(&it);
   }
-  // Opaque: near to far by the far side of each bounding sphere, so that what is
-  // drawn first hides most and the depth test spares the pixels behind it their
-  // shading (on a software rasteriser that shading is the frame). The big things
-  // (the ground, berms) have their far side far away and come last. Ties: grouped
-  // by texture and mesh to save binds. Blended: far to near.
+  // Opaque: the wide things (the ground, berms, road slabs) last, near to far by
+  // the far side of their bounds, so that the depth test spares every pixel of
+  // them that something in front already covers its shading (on a software
+  // rasteriser that shading is the frame). The rest grouped by texture and mesh
+  // to save binds; their order among themselves stays as it was, so where two
+  // parts of a vehicle meet face to face the same one shows.
   std::sort(opaque.begin(), opaque.end(), [](const DrawItem* a, const DrawItem* b) {
-    float fa = a->view_distance + a->radius, fb = b->view_distance + b->radius;
-    if (fa != fb) return fa < fb;
+    bool wide_a = a->radius > kWideRadius, wide_b = b->radius > kWideRadius;
+    if (wide_a != wide_b) return wide_b;
+    if (wide_a) {
+      float fa = a->view_distance + a->radius, fb = b->view_distance + b->radius;
+      if (fa != fb) return fa < fb;
+    }
     return a->texture != b->texture ? a->texture < b->texture : a->mesh < b->mesh;
   });
   std::stable_sort(blended.begin(), blended.end(),
