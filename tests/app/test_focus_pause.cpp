@@ -40,18 +40,12 @@ void push_window_event(SDL_Window* w, Uint8 what) {
 
 TEST(FocusPause, LosingTheWindowPausesTheLevelAndSilencesIt) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (CI runs this under xvfb-run)";
-  engine::set_log_quiet(true);
   engine::Engine e;
   engine::PhysicsWorld physics;
   physics.install(e);
   test::Platform p;
-  platform::vehicle::register_vehicle_types(e.types());
-  game::register_game_types(e.types());
-  e.set_service<platform::Prefs>(&p.prefs);
-  e.set_service<platform::Browser>(&p.browser);
-  e.set_service<platform::Device>(&p.device);
-  e.set_service<platform::vehicle::DrivingControls>(&p.controls);
-  e.scenes().set_scene_dir(std::string(SITEDRIVE_SOURCE_DIR) + "/scenes");
+  p.with_ads = false;  // no advertising service
+  test::serve_shipped_game(e, p);
   game::LevelSelection::LevelNo = 0;
   ASSERT_EQ(e.scenes().load_now("Gameplay"), "");
 
@@ -67,9 +61,7 @@ TEST(FocusPause, LosingTheWindowPausesTheLevelAndSilencesIt) {
     ~Unfilter() { SDL_SetEventFilter(nullptr, nullptr); }
   } unfilter;
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(window.frame());
-  game::GamePlay* g = nullptr;
-  for (auto* o : e.world().objects_in_order())
-    if ((g = o->get_component<game::GamePlay>())) break;
+  game::GamePlay* g = test::find_gameplay(e);
   ASSERT_TRUE(g);
   ASSERT_FALSE(g->Panel[1].active_in_hierarchy());
   ASSERT_EQ(e.time().time_scale, 1);

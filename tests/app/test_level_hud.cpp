@@ -7,24 +7,16 @@
 #include "game/hud/LevelHud.h"
 
 TEST(LevelHud, LoaderHintSaysWhatToDoNext) {
-  engine::set_log_quiet(true);
   engine::Engine e;
   engine::PhysicsWorld physics;
   physics.install(e);
   test::Platform p;
-  platform::vehicle::register_vehicle_types(e.types());
-  game::register_game_types(e.types());
-  e.set_service<platform::Prefs>(&p.prefs);
-  e.set_service<platform::Browser>(&p.browser);
-  e.set_service<platform::Device>(&p.device);
-  e.set_service<platform::vehicle::DrivingControls>(&p.controls);
-  e.scenes().set_scene_dir(std::string(SITEDRIVE_SOURCE_DIR) + "/scenes");
+  p.with_ads = false;  // no advertising service
+  test::serve_shipped_game(e, p);
   game::LevelSelection::LevelNo = 1;
   ASSERT_EQ(e.scenes().load_now("Gameplay"), "");
   e.frame(1.0 / 60);
-  game::GamePlay* g = nullptr;
-  for (auto* o : e.world().objects_in_order())
-    if ((g = o->get_component<game::GamePlay>())) break;
+  game::GamePlay* g = test::find_gameplay(e);
   ASSERT_TRUE(g);
   g->StartPanel.set_active(false);  // the first-start panel of a fresh store hides the HUD
   game::Lifter& l = *g->ins.get();
@@ -59,22 +51,16 @@ TEST(LevelHud, LoaderHintSaysWhatToDoNext) {
 }
 
 TEST(LevelHud, TruckHintFollowsTheDumpBodyLevel) {
-  engine::set_log_quiet(true);
   engine::Engine e;
   engine::PhysicsWorld physics;
   physics.install(e);
   test::Platform p;
-  platform::vehicle::register_vehicle_types(e.types());
-  game::register_game_types(e.types());
-  e.set_service<platform::Prefs>(&p.prefs);
-  e.set_service<platform::vehicle::DrivingControls>(&p.controls);
-  e.scenes().set_scene_dir(std::string(SITEDRIVE_SOURCE_DIR) + "/scenes");
+  p.with_ads = false;  // no advertising service
+  test::serve_shipped_game(e, p);
   game::LevelSelection::LevelNo = 3;
   ASSERT_EQ(e.scenes().load_now("Gameplay"), "");
   e.frame(1.0 / 60);
-  game::GamePlay* g = nullptr;
-  for (auto* o : e.world().objects_in_order())
-    if ((g = o->get_component<game::GamePlay>())) break;
+  game::GamePlay* g = test::find_gameplay(e);
   ASSERT_TRUE(g);
   g->StartPanel.set_active(false);  // the first-start panel of a fresh store hides the HUD
   auto hint = [&] { return game::level_hud_state(e).hint; };

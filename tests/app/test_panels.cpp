@@ -12,20 +12,13 @@ namespace {
 class LevelPanels : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::set_log_quiet(true);
     physics.install(e);
-    platform::vehicle::register_vehicle_types(e.types());
-    game::register_game_types(e.types());
-    e.set_service<platform::Prefs>(&p.prefs);
-    e.set_service<platform::Browser>(&p.browser);
-    e.set_service<platform::Device>(&p.device);
-    e.set_service<platform::vehicle::DrivingControls>(&p.controls);
-    e.scenes().set_scene_dir(std::string(SITEDRIVE_SOURCE_DIR) + "/scenes");
+    p.with_ads = false;  // no advertising service
+    test::serve_shipped_game(e, p);
     game::LevelSelection::LevelNo = 0;
     ASSERT_EQ(e.scenes().load_now("Gameplay"), "");  // a fresh store: the first-start panel shows
     e.frame(1.0 / 60);
-    for (auto* o : e.world().objects_in_order())
-      if ((g = o->get_component<game::GamePlay>())) break;
+    g = test::find_gameplay(e);
     ASSERT_TRUE(g);
   }
   engine::Engine e;

@@ -49,6 +49,27 @@ struct Platform {
   bool with_ads = true;  // false: no advertising service installed at all
 };
 
+// An engine wired as the game wires it (the platform's services, every component
+// type) reading the shipped scenes.
+inline void serve_shipped_game(engine::Engine& e, Platform& p) {
+  engine::set_log_quiet(true);
+  platform::vehicle::register_vehicle_types(e.types());
+  game::register_game_types(e.types());
+  e.set_service<platform::Prefs>(&p.prefs);
+  if (p.with_ads) e.set_service<platform::AdService>(&p.ads);
+  e.set_service<platform::Browser>(&p.browser);
+  e.set_service<platform::Device>(&p.device);
+  e.set_service<platform::vehicle::DrivingControls>(&p.controls);
+  e.scenes().set_scene_dir(std::string(SITEDRIVE_SOURCE_DIR) + "/scenes");
+}
+
+// The level controller of the scene loaded, or null.
+inline game::GamePlay* find_gameplay(engine::Engine& e) {
+  for (auto* o : e.world().objects_in_order())
+    if (auto* g = o->get_component<game::GamePlay>()) return g;
+  return nullptr;
+}
+
 // Counts how often its object was switched on, to see an object restart.
 class EnableCounter : public engine::Component {
   SD_COMPONENT(EnableCounter)
