@@ -6,19 +6,33 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "game/hud/LevelHud.h"
 
-TEST(LevelHud, LoaderHintSaysWhatToDoNext) {
+namespace {
+
+// Level L of the shipped gameplay scene, set up, with the first-start panel (which a
+// fresh store shows and which hides the HUD) closed.
+class LevelHud : public ::testing::Test {
+ protected:
+  void start(int level) {
+    physics.install(e);
+    p.with_ads = false;  // no advertising service
+    test::serve_shipped_game(e, p);
+    game::LevelSelection::LevelNo = level;
+    ASSERT_EQ(e.scenes().load_now("Gameplay"), "");
+    e.frame(1.0 / 60);
+    g = test::find_gameplay(e);
+    ASSERT_TRUE(g);
+    g->StartPanel.set_active(false);
+  }
   engine::Engine e;
   engine::PhysicsWorld physics;
-  physics.install(e);
   test::Platform p;
-  p.with_ads = false;  // no advertising service
-  test::serve_shipped_game(e, p);
-  game::LevelSelection::LevelNo = 1;
-  ASSERT_EQ(e.scenes().load_now("Gameplay"), "");
-  e.frame(1.0 / 60);
-  game::GamePlay* g = test::find_gameplay(e);
-  ASSERT_TRUE(g);
-  g->StartPanel.set_active(false);  // the first-start panel of a fresh store hides the HUD
+  game::GamePlay* g = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LevelHud, LoaderHintSaysWhatToDoNext) {
+  ASSERT_NO_FATAL_FAILURE(start(1));
   game::Lifter& l = *g->ins.get();
 
   g->instructionpanels[1].set_active(true);
@@ -50,19 +64,8 @@ TEST(LevelHud, LoaderHintSaysWhatToDoNext) {
   EXPECT_NE(game::level_hud_state(e).hint.find("finish"), std::string::npos);
 }
 
-TEST(LevelHud, TruckHintFollowsTheDumpBodyLevel) {
-  engine::Engine e;
-  engine::PhysicsWorld physics;
-  physics.install(e);
-  test::Platform p;
-  p.with_ads = false;  // no advertising service
-  test::serve_shipped_game(e, p);
-  game::LevelSelection::LevelNo = 3;
-  ASSERT_EQ(e.scenes().load_now("Gameplay"), "");
-  e.frame(1.0 / 60);
-  game::GamePlay* g = test::find_gameplay(e);
-  ASSERT_TRUE(g);
-  g->StartPanel.set_active(false);  // the first-start panel of a fresh store hides the HUD
+TEST_F(LevelHud, TruckHintFollowsTheDumpBodyLevel) {
+  ASSERT_NO_FATAL_FAILURE(start(3));
   auto hint = [&] { return game::level_hud_state(e).hint; };
   g->instructionpanels[3].set_active(false);
   const std::string instructions = hint();
