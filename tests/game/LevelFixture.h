@@ -37,6 +37,7 @@
 #include "platform/Prefs.h"
 #include "platform/vehicle/DrivingControls.h"
 #include "platform/vehicle/VehicleController.h"
+#include "tests/UniqueTempDir.h"
 
 namespace test {
 
@@ -104,8 +105,9 @@ class LevelScene {
   // scene, so that a load can be seen to happen without the real scenes.
   static std::string stub_scene_dir() {
     namespace fs = std::filesystem;
+    static const UniqueTempDir folder("stub-scenes");
     static const std::string dir = [] {
-      fs::path d = fs::temp_directory_path() / ("sitedrive-stub-scenes-" + std::to_string(::getpid()));
+      const fs::path& d = folder.path();
       fs::create_directories(d / "prefabs");
       for (const char* name : {"MainMenu", "LevelSlection", "Gameplay"}) {
         std::ofstream(d / (std::string(name) + ".json"))

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "FrontEndFixture.h"
+#include "tests/UniqueTempDir.h"
 #include "game/frontend/DontDestroyMusic.h"
 #include "game/level/GamePlay.h"
 #include "platform/Links.h"
@@ -111,8 +112,8 @@ TEST_F(MainMenuScene, SlidersStoreTheirValueAndSetTheirOwnSourceOnly) {
 // A volume chosen in one run is where the next run starts, in the menu and in a level.
 TEST(MainMenuVolumes, LaterStartsBeginAtTheStoredVolumes) {
   namespace fs = std::filesystem;
-  const fs::path file = fs::path(::testing::TempDir()) / ("sitedrive-volumes-" + std::to_string(::getpid()) + ".db");
-  fs::remove(file);
+  const test::UniqueTempDir dir("volumes");
+  const fs::path file = dir.path() / "store.db";
   {
     platform::Prefs prefs(file.string());
     FrontEnd g(prefs);
@@ -139,9 +140,6 @@ TEST(MainMenuVolumes, LaterStartsBeginAtTheStoredVolumes) {
     EXPECT_FLOAT_EQ(gp->Sound->volume, 0.6f);
     EXPECT_FLOAT_EQ(g.music()->volume, 0.35f);
   }
-  fs::remove(file);
-  fs::remove(file.string() + "-wal");
-  fs::remove(file.string() + "-shm");
 }
 
 TEST_F(MainMenuScene, PlayShowsTheLoadingPanelAndLoadsTheLevelSelectionThreeSecondsLater) {

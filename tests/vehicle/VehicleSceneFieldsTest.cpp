@@ -12,6 +12,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneLoader.h"
 #include "platform/vehicle/VehicleController.h"
+#include "tests/UniqueTempDir.h"
 
 using namespace engine;
 
@@ -43,8 +44,8 @@ TEST(VehicleSceneFields, MassAndPresetOutsideWhatDrivesAreLoadErrors) {
 
 TEST(VehicleSceneFields, APresetWhoseTuningFileIsBrokenIsALoadError) {
   // A scene folder of its own whose dump truck tuning lost its mass.
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tuning-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const test::UniqueTempDir folder("tuning");
+  const std::filesystem::path& dir = folder.path();
   std::ofstream(dir / "dump_truck.tuning.json") << R"({"name": "dump truck", "chassis": {}})";
   Engine e;
   PhysicsWorld physics;
@@ -56,5 +57,4 @@ TEST(VehicleSceneFields, APresetWhoseTuningFileIsBrokenIsALoadError) {
   EXPECT_FALSE(b.ok);
   EXPECT_NE(b.error.find("at /objects/0/components/1/preset: expected the name of a vehicle tuning file"), std::string::npos)
       << b.error;
-  std::filesystem::remove_all(dir);
 }
