@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/GlShader.h"
+#include "engine/render/gl/GpuPassTimer.h"
 #include "engine/render/gl/ImageIo.h"
 #include "engine/render/gl/MeshPrimitives.h"
 
@@ -462,6 +464,29 @@ TEST_F(RendererTest, SetUpFaultsAreReportedNotCrashed) {
     EXPECT_NE(err.find("no current OpenGL context"), std::string::npos) << err;
   }
   SDL_GL_MakeCurrent(window_.window(), window_.context());
+}
+
+// The first frames of a run are where a timer query is easiest to get wrong (begun
+// before its pass's framebuffer is bound, read before it is ready): no pass may
+// read longer than the frames it was measured in took on the wall clock.
+TEST_F(RendererTest, PassTimesFitInTheFramesTheyWereMeasuredIn) {
+  GpuPassTimer& timer = renderer_.pass_timer();
+  if (!timer.available()) GTEST_SKIP() << "no timer queries on this GL";
+  Engine e;
+  build_yard(e);
+  auto started = std::chrono::steady_clock::now();
+  for (int frame = 0; frame < 8; ++frame) {
+    renderer_.render(e, window_.width(), window_.height());
+    SDL_GL_SwapWindow(window_.window());
+    timer.end_frame();
+    double wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    for (GpuPass p : {GpuPass::Shadow, GpuPass::World}) {
+      EXPECT_GE(timer.ms(p), 0.0) << gpu_pass_name(p) << " after frame " << frame;
+      EXPECT_LE(timer.ms(p), wall_ms) << gpu_pass_name(p) << " after frame " << frame;
+    }
+  }
+  EXPECT_GT(timer.ms(GpuPass::World), 0.0) << "the world pass was never timed";
+  EXPECT_GT(timer.ms(GpuPass::Shadow), 0.0) << "the shadow pass was never timed";
 }
 
 // The same yard through an OpenGL ES 3.0 context: the shaders' GLSL ES path.

@@ -2,6 +2,8 @@
 
 #include "engine/render/gl/GlApi.h"
 
+#include <chrono>
+
 namespace engine {
 
 const char* gpu_pass_name(GpuPass p) {
@@ -24,6 +26,10 @@ void GpuPassTimer::begin(GpuPass) {}
 void GpuPassTimer::end() {}
 void GpuPassTimer::end_frame() {}
 #else
+namespace {
+double wall_s() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+}  // namespace
+
 bool GpuPassTimer::init() {
   release();
   if (!gl::is_desktop_gl() || gl::gl_version() < 33) return false;
@@ -39,6 +45,7 @@ void GpuPassTimer::release() {
   for (auto& row : issued_)
     for (bool& b : row) b = false;
   for (double& m : ms_) m = 0;
+  for (bool& r : read_) r = false;
 }
 
 void GpuPassTimer::begin(GpuPass p) {
@@ -46,6 +53,7 @@ void GpuPassTimer::begin(GpuPass p) {
   if (!ready_ || open_ >= 0 || issued_[frame_][i]) return;
   glBeginQuery(GL_TIME_ELAPSED, queries_[frame_][i]);
   issued_[frame_][i] = true;
+  begun_s_[frame_][i] = wall_s();
   open_ = i;
 }
 
@@ -70,7 +78,15 @@ void GpuPassTimer::end_frame() {
     if (done) {
       GLuint64 ns = 0;
       glGetQueryObjectui64v(queries_[frame_][i], GL_QUERY_RESULT, &ns);
-      ms_[i] = ms_[i] * 0.95 + ns / 1e6 * 0.05;
+      // A pass cannot have taken longer than the wall time since it began. llvmpipe
+      // loses the start of a query begun before the first frame's framebuffer is
+      // set up and answers with its clock's whole reading (hours): skip such a reading.
+      double ms = ns / 1e6;
+      if (ms <= (wall_s() - begun_s_[frame_][i]) * 1000.0) {
+        // The first reading starts the average, so that a short run shows real times.
+        ms_[i] = read_[i] ? ms_[i] * 0.95 + ms * 0.05 : ms;
+        read_[i] = true;
+      }
     }
     issued_[frame_][i] = false;
   }

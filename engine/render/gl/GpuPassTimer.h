@@ -39,9 +39,11 @@ class GpuPassTimer {
   bool ready_ = false;
   unsigned queries_[kFrames][kGpuPassCount] = {};
   bool issued_[kFrames][kGpuPassCount] = {};
+  double begun_s_[kFrames][kGpuPassCount] = {};  // wall clock at begin()
   int frame_ = 0;
   int open_ = -1;
   double ms_[kGpuPassCount] = {};
+  bool read_[kGpuPassCount] = {};  // a pass's average has its first reading
 };
 
 }  // namespace engine
