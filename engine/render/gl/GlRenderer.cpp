@@ -123,6 +123,7 @@ struct DrawItem {
   float radius;
   bool casts;
   float view_distance = 0;
+  int variant = 0;  // ForwardVariant of the main pass
 };
 
 // Inverse transpose of the model's 3x3 part, so that normals stay perpendicular
@@ -156,7 +157,7 @@ struct GlRenderer::Impl {
   GlTextureCache textures;
   GpuPassTimer timer;
   std::unordered_map<std::string, GlMesh> meshes;
-  GlProgram forward;
+  GlProgram forward[kForwardVariantCount];
   GlProgram shadow;
   unsigned shadow_fbo = 0, shadow_tex = 0;
   int shadow_size = 0;
@@ -164,9 +165,9 @@ struct GlRenderer::Impl {
 
   struct ForwardUniforms {
     int model, normal_matrix, view_proj, light_view_proj, uv_transform, shadow_normal_offset;
-    int color, unlit, opaque, camera_pos, to_sun, sun_color, ambient_sky, ambient_ground;
-    int fog_color, fog_range, shadow_params, main_tex, shadow_map, shadow_wide_filter;
-  } fu{};
+    int color, opaque, camera_pos, to_sun, sun_color, ambient_sky, ambient_ground;
+    int fog_color, fog_range, shadow_params, main_tex, shadow_map;
+  } fu[kForwardVariantCount]{};
   struct ShadowUniforms {
     int model, light_view_proj;
   } su{};
@@ -189,7 +190,14 @@ struct GlRenderer::Impl {
   void shadow_pass(const Mat4& light_vp);
   void main_pass(const View& view, const Mat4& view_proj, const Mat4& light_vp, bool shadows_on,
                  float texel_world, int width, int height);
-  void draw_item(const DrawItem& it, unsigned* bound_texture);
+  // What the main pass has bound, so that draws change only what differs.
+  struct Bound {
+    unsigned texture = 0;
+    int variant = -1;
+    float opaque = 1;
+  };
+  void use_variant(int variant, Bound* bound);
+  void draw_item(const DrawItem& it, Bound* bound);
 };
 
 bool GlRenderer::Impl::init(const std::string& asset_dir, std::string* error) {
@@ -207,20 +215,22 @@ bool GlRenderer::Impl::init(const std::string& asset_dir, std::string* error) {
   }
 
   std::string err;
-  if (!forward.build("forward", kForwardVertexShader, kForwardFragmentShader, &err)) return fail(err);
+  for (int v = 0; v < kForwardVariantCount; ++v) {
+    std::string body = std::string(forward_variant_defines(static_cast<ForwardVariant>(v))) + kForwardFragmentShader;
+    if (!forward[v].build("forward", kForwardVertexShader, body, &err)) return fail(err);
+    GlProgram& f = forward[v];
+    fu[v] = {f.uniform("u_model"),         f.uniform("u_normal_matrix"), f.uniform("u_view_proj"),
+             f.uniform("u_light_view_proj"), f.uniform("u_uv_transform"), f.uniform("u_shadow_normal_offset"),
+             f.uniform("u_color"),         f.uniform("u_opaque"),        f.uniform("u_camera_pos"),
+             f.uniform("u_to_sun"),        f.uniform("u_sun_color"),     f.uniform("u_ambient_sky"),
+             f.uniform("u_ambient_ground"), f.uniform("u_fog_color"),     f.uniform("u_fog_range"),
+             f.uniform("u_shadow_params"), f.uniform("u_main_tex"),      f.uniform("u_shadow_map")};
+    glUseProgram(f.id());
+    glUniform1i(fu[v].main_tex, kMainTextureUnit);
+    glUniform1i(fu[v].shadow_map, kShadowTextureUnit);
+  }
   if (!shadow.build("shadow", kShadowVertexShader, kShadowFragmentShader, &err)) return fail(err);
-  auto& f = forward;
-  fu = {f.uniform("u_model"),         f.uniform("u_normal_matrix"), f.uniform("u_view_proj"),
-        f.uniform("u_light_view_proj"), f.uniform("u_uv_transform"), f.uniform("u_shadow_normal_offset"),
-        f.uniform("u_color"),         f.uniform("u_unlit"),         f.uniform("u_opaque"),
-        f.uniform("u_camera_pos"),    f.uniform("u_to_sun"),        f.uniform("u_sun_color"),
-        f.uniform("u_ambient_sky"),   f.uniform("u_ambient_ground"), f.uniform("u_fog_color"),
-        f.uniform("u_fog_range"),     f.uniform("u_shadow_params"), f.uniform("u_main_tex"),
-        f.uniform("u_shadow_map"),    f.uniform("u_shadow_wide_filter")};
   su = {shadow.uniform("u_model"), shadow.uniform("u_light_view_proj")};
-  glUseProgram(forward.id());
-  glUniform1i(fu.main_tex, kMainTextureUnit);
-  glUniform1i(fu.shadow_map, kShadowTextureUnit);
   glUseProgram(0);
 
   for (const auto& name : primitive_names()) meshes.emplace(name, GlMesh(build_primitive(name)));
@@ -268,7 +278,7 @@ void GlRenderer::Impl::release() {
   timer.release();
   textures.release();
   meshes.clear();
-  forward.release();
+  for (GlProgram& f : forward) f.release();
   shadow.release();
   if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
   if (shadow_tex) glDeleteTextures(1, &shadow_tex);
@@ -376,19 +386,27 @@ void GlRenderer::Impl::shadow_pass(const Mat4& light_vp) {
   glEnable(GL_CULL_FACE);
 }
 
-void GlRenderer::Impl::draw_item(const DrawItem& it, unsigned* bound_texture) {
+void GlRenderer::Impl::use_variant(int variant, Bound* bound) {
+  if (variant == bound->variant) return;
+  glUseProgram(forward[variant].id());
+  glUniform1f(fu[variant].opaque, bound->opaque);
+  bound->variant = variant;
+}
+
+void GlRenderer::Impl::draw_item(const DrawItem& it, Bound* bound) {
   const Material& m = *it.material;
-  if (it.texture != *bound_texture) {
+  if (it.texture != bound->texture) {
     glActiveTexture(GL_TEXTURE0 + kMainTextureUnit);
     glBindTexture(GL_TEXTURE_2D, it.texture);
-    *bound_texture = it.texture;
+    bound->texture = it.texture;
   }
+  use_variant(it.variant, bound);
+  const ForwardUniforms& u = fu[it.variant];
   glFrontFace(it.mirrored ? GL_CW : GL_CCW);
-  glUniformMatrix4fv(fu.model, 1, GL_FALSE, it.model.m);
-  glUniformMatrix3fv(fu.normal_matrix, 1, GL_FALSE, it.normal_matrix);
-  glUniform4f(fu.color, m.color.r, m.color.g, m.color.b, m.color.a);
-  glUniform1i(fu.unlit, m.unlit ? 1 : 0);
-  glUniform4f(fu.uv_transform, m.main_texture_scale.x, m.main_texture_scale.y, m.main_texture_offset.x,
+  glUniformMatrix4fv(u.model, 1, GL_FALSE, it.model.m);
+  glUniformMatrix3fv(u.normal_matrix, 1, GL_FALSE, it.normal_matrix);
+  glUniform4f(u.color, m.color.r, m.color.g, m.color.b, m.color.a);
+  glUniform4f(u.uv_transform, m.main_texture_scale.x, m.main_texture_scale.y, m.main_texture_offset.x,
               m.main_texture_offset.y);
   it.mesh->draw();
   stats.draw_calls++;
@@ -403,34 +421,53 @@ void GlRenderer::Impl::main_pass(const View& view, const Mat4& view_proj, const 
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  glUseProgram(forward.id());
-  glUniformMatrix4fv(fu.view_proj, 1, GL_FALSE, view_proj.m);
-  glUniformMatrix4fv(fu.light_view_proj, 1, GL_FALSE, light_vp.m);
-  glUniform1f(fu.shadow_normal_offset, texel_world * 1.5f);
-  glUniform3f(fu.camera_pos, view.eye.x, view.eye.y, view.eye.z);
   Vec3 to_sun = -normalize(settings.sun_direction);
-  glUniform3f(fu.to_sun, to_sun.x, to_sun.y, to_sun.z);
-  glUniform3f(fu.sun_color, settings.sun_color.r, settings.sun_color.g, settings.sun_color.b);
-  glUniform3f(fu.ambient_sky, settings.ambient_sky.r, settings.ambient_sky.g, settings.ambient_sky.b);
-  glUniform3f(fu.ambient_ground, settings.ambient_ground.r, settings.ambient_ground.g, settings.ambient_ground.b);
-  glUniform3f(fu.fog_color, view.clear.r, view.clear.g, view.clear.b);
   // smoothstep() needs start < end; a start at or past the end means a hard edge there.
   float fog_start = view.far_clip * settings.fog_start;
   float fog_end = std::max(view.far_clip * settings.fog_end, fog_start + 0.01f);
-  glUniform2f(fu.fog_range, fog_start, fog_end);
   float shadow_reach = std::min(settings.shadow_distance, view.far_clip);
-  glUniform4f(fu.shadow_params, shadows_on ? 1.0f : 0.0f, 1.0f / static_cast<float>(shadow_size),
-              shadow_reach * 0.8f, shadow_reach);
-  glUniform1i(fu.shadow_wide_filter, settings.shadow_wide_filter ? 1 : 0);
+  for (int v = 0; v < kForwardVariantCount; ++v) {
+    const ForwardUniforms& u = fu[v];
+    glUseProgram(forward[v].id());
+    glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, view_proj.m);
+    glUniformMatrix4fv(u.light_view_proj, 1, GL_FALSE, light_vp.m);
+    glUniform1f(u.shadow_normal_offset, texel_world * 1.5f);
+    glUniform3f(u.camera_pos, view.eye.x, view.eye.y, view.eye.z);
+    glUniform3f(u.to_sun, to_sun.x, to_sun.y, to_sun.z);
+    glUniform3f(u.sun_color, settings.sun_color.r, settings.sun_color.g, settings.sun_color.b);
+    glUniform3f(u.ambient_sky, settings.ambient_sky.r, settings.ambient_sky.g, settings.ambient_sky.b);
+    glUniform3f(u.ambient_ground, settings.ambient_ground.r, settings.ambient_ground.g, settings.ambient_ground.b);
+    glUniform3f(u.fog_color, view.clear.r, view.clear.g, view.clear.b);
+    glUniform2f(u.fog_range, fog_start, fog_end);
+    glUniform3f(u.shadow_params, 1.0f / static_cast<float>(shadow_size), shadow_reach * 0.8f, shadow_reach);
+  }
   glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
   glBindTexture(GL_TEXTURE_2D, shadow_tex);
 
+  // Each draw gets the cheapest variant that draws it the same: no shadow taps
+  // for a thing wholly past the shadowed reach or outside the shadow map, where
+  // every tap would read "lit".
+  auto lit = static_cast<int>(!shadows_on                  ? ForwardVariant::LitNoShadow
+                              : settings.shadow_wide_filter ? ForwardVariant::LitShadowWide
+                                                            : ForwardVariant::LitShadowOne);
   Frustum frustum(view_proj);
+  Frustum light_box(light_vp);
+  // The normal offset moves a lookup a little outside the thing's bounds.
+  float lookup_margin = texel_world * 1.5f + 0.01f;
   opaque.clear();
   blended.clear();
   for (DrawItem& it : items) {
     if (!frustum.sees_sphere(it.centre, it.radius)) continue;
     it.view_distance = distance(it.centre, view.eye);
+    if (it.material->unlit) {
+      it.variant = static_cast<int>(ForwardVariant::Unlit);
+    } else if (lit != static_cast<int>(ForwardVariant::LitNoShadow) &&
+               (it.view_distance - it.radius >= shadow_reach ||
+                !light_box.sees_sphere(it.centre, it.radius + lookup_margin))) {
+      it.variant = static_cast<int>(ForwardVariant::LitNoShadow);
+    } else {
+      it.variant = lit;
+    }
     (it.material->color.a < 1.0f ? blended : opaque).push_back(&it);
   }
   // Opaque: the wide things (the ground, berms, road slabs) last, near to far by
@@ -451,21 +488,21 @@ void GlRenderer::Impl::main_pass(const View& view, const Mat4& view_proj, const 
   std::stable_sort(blended.begin(), blended.end(),
                    [](const DrawItem* a, const DrawItem* b) { return a->view_distance > b->view_distance; });
 
-  unsigned bound_texture = 0;
+  Bound bound;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
-  glUniform1f(fu.opaque, 1.0f);
-  for (const DrawItem* it : opaque) draw_item(*it, &bound_texture);
+  for (const DrawItem* it : opaque) draw_item(*it, &bound);
 
   if (!blended.empty()) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    glUniform1f(fu.opaque, 0.0f);
-    for (const DrawItem* it : blended) draw_item(*it, &bound_texture);
+    bound.opaque = 0;
+    if (bound.variant >= 0) glUniform1f(fu[bound.variant].opaque, 0.0f);
+    for (const DrawItem* it : blended) draw_item(*it, &bound);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
