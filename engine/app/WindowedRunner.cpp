@@ -25,6 +25,7 @@
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/GlTextureCache.h"
 #include "engine/render/gl/GpuPassTimer.h"
+#include "engine/render/gl/RasteriserThreads.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/imgui/UiRenderer.h"
 
@@ -56,6 +57,7 @@ struct WindowedRunner::Impl {
   bool minimised = false;
   bool overlay = false;
   bool vsync = false;
+  std::string rasteriser_threads;  // LP_NUM_THREADS in force, "" for one per core
   double last_time = 0;
   double frame_ms = 0;
   std::string pending_screenshot;
@@ -151,6 +153,7 @@ struct WindowedRunner::Impl {
       return false;
     }
     host::set_gl_context_attributes();
+    rasteriser_threads = cap_rasteriser_threads(std::thread::hardware_concurrency());
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -484,6 +487,8 @@ struct WindowedRunner::Impl {
                 static_cast<int>(std::lround(graphics.resolution_scale * 100)),
                 renderer.textures().anisotropy() > 1 ? "anisotropic" : "trilinear",
                 low_end_taken ? " (low-end preset)" : "");
+    if (is_software_rasteriser() && !rasteriser_threads.empty())
+      ImGui::Text("software rasteriser threads %s", rasteriser_threads.c_str());
     ImGui::End();
   }
 
