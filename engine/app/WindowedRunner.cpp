@@ -17,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/app/FramePace.h"
 #include "engine/app/host/Host.h"
 #include "engine/audio/sdl/SdlAudioOutput.h"
 #include "engine/core/Engine.h"
@@ -72,9 +73,8 @@ struct WindowedRunner::Impl {
   int fbo_w = 0, fbo_h = 0;
   int scene_w = 0, scene_h = 0;  // the world's picture: the window scaled by the resolution scale
   GraphicsConfig graphics;
-  double slow_for_s = 0;  // driving below the low-end threshold for this long
   bool low_end_taken = false;
-  bool resting = false;  // paced down to 10 fps: nothing moves and nobody touches anything
+  FramePace frame_pace;
   std::vector<btVector3> body_positions;  // of the physics' moving bodies, at the last check
 
   // Nothing the physics moves has moved since the last frame (a parked vehicle,
@@ -95,7 +95,6 @@ struct WindowedRunner::Impl {
     }
     return rest;
   }
-  double last_input_time = 0;
   double last_scene_render = -1;
   bool input_this_frame = false;
   bool driving = false;
@@ -226,7 +225,7 @@ struct WindowedRunner::Impl {
         case SDL_CONTROLLERBUTTONDOWN: case SDL_CONTROLLERBUTTONUP: case SDL_CONTROLLERAXISMOTION:
         case SDL_WINDOWEVENT:
           input_this_frame = true;
-          last_input_time = now_seconds();
+          frame_pace.input_at(now_seconds());
           break;
         default:
           break;
@@ -495,12 +494,7 @@ struct WindowedRunner::Impl {
   // Frames that stay slow while driving switch to the low-end preset, once.
   void watch_frame_time(double dt) {
     if (config.fixed_frame_time || !graphics.low_end_auto || low_end_taken) return;
-    if (standing_still() || resting || presented.mean_interval_s < 1.0 / 40) {
-      slow_for_s = 0;
-      return;
-    }
-    slow_for_s += dt;
-    if (slow_for_s < 5.0) return;
+    if (!frame_pace.slow_for_long(dt, !standing_still(), presented.mean_interval_s)) return;
     GraphicsConfig low = low_end_preset();
     // What the player set lower already stays.
     if (graphics.shadows == ShadowQuality::Off) low.shadows = ShadowQuality::Off;
@@ -520,9 +514,7 @@ struct WindowedRunner::Impl {
     // follows the clock, so timed sequences keep their timing, and any input
     // wakes the loop at once.
     double now = now_seconds();
-    bool still = standing_still() || physics_at_rest();
-    resting = still && now - last_input_time > 1.0;
-    double fps = resting ? 10.0 : engine.time().effective_frame_rate();
+    double fps = frame_pace.frame_rate(now, standing_still() || physics_at_rest(), engine.time().effective_frame_rate());
     double wait = 1.0 / fps - (now - frame_start);
     // The wait takes the event that wakes it: SDL 2.26 waiting without one leaves
     // a marker in the queue that ends the next frame's poll before it reads
